@@ -14,7 +14,7 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
     presets_ = FilmPresetLibrary::builtInPresets();
     // The live recipe of the current frame, else the kept, stored or sample one, else neutral.
     const auto recipeOf = [this](const LoadedPhoto& photo) {
-        return selectedPhotoID_ == frameID(photo) ? parameters_ : roll_.keptRecipe(photo);
+        return selectedPhotoID() == frameID(photo) ? parameters_ : roll_.keptRecipe(photo);
     };
     exports_ = std::make_unique<ExportController>(*this, services_, recipeOf, subjectMasks_, editPool_,
                                                   editShutdown_.get_token());
@@ -34,7 +34,7 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
     // Another roll: the masks and analyses of the frames it replaced go.
     connect(this, &DarkroomViewModel::photosChanged, this, [this] {
         std::set<Uuid> frames;
-        for (const LoadedPhoto& photo : photos_) frames.insert(frameID(photo));
+        for (const LoadedPhoto& photo : photos()) frames.insert(frameID(photo));
         subjectMasks_.keepOnly(frames);
     });
     // The one place every recipe of the frame on screen passes, once per change: its crop, spots
@@ -43,10 +43,10 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
     connect(this, &DarkroomViewModel::parametersChanged, this, [this] {
         const LoadedPhoto* photo = selectedPhoto();
         if (std::optional<EditParameters> moved = geometryFollower_.follow(
-                selectedPhotoID_, photo ? scanSizeOf(*photo) : PhotoSize{}, parameters_,
+                selectedPhotoID(), photo ? scanSizeOf(*photo) : PhotoSize{}, parameters_,
                 [this](const GeometryMove& step) { spotHistory_.move(step); }))
             parameters_ = std::move(*moved);
-        spotHistory_.follow(selectedPhotoID_, parameters_.spotHealing.spots);
+        spotHistory_.follow(selectedPhotoID(), parameters_.spotHealing.spots);
     });
 
     if (services_.presets) setCustomPresets(services_.presets->loadPresets());
@@ -77,11 +77,17 @@ DarkroomViewModel::~DarkroomViewModel() {
     renderPool_.waitForDone();
 }
 
-const std::array<Uuid, 3>& DarkroomViewModel::sampleRollPhotoIDs() {
-    static const std::array<Uuid, 3> ids{*Uuid::parse("00000000-0000-0000-0000-000000000001"),
-                                         *Uuid::parse("00000000-0000-0000-0000-000000000002"),
-                                         *Uuid::parse("00000000-0000-0000-0000-000000000003")};
-    return ids;
+void DarkroomViewModel::rollChanged(RollPart part) {
+    switch (part) {
+        case RollPart::photos: Q_EMIT photosChanged(); break;
+        case RollPart::selectedPhotoID: Q_EMIT selectedPhotoIDChanged(); break;
+        case RollPart::checkedPhotoIDs: Q_EMIT checkedPhotoIDsChanged(); break;
+        case RollPart::filmstripItems: Q_EMIT filmstripItemsChanged(); break;
+        case RollPart::cullingDatabase: Q_EMIT cullingDatabaseChanged(); break;
+        case RollPart::cullingFilter: Q_EMIT cullingFilterChanged(); break;
+        case RollPart::folder: Q_EMIT currentFolderURLChanged(); break;
+    }
+    Q_EMIT stateChanged();
 }
 
 // ---------------------------------------------------------------- frames and their snapshots
@@ -94,7 +100,7 @@ const SnapshotItem* DarkroomViewModel::activeComparisonSnapshot() const {
 }
 
 void DarkroomViewModel::selectPhoto(Uuid id) {
-    if (selectedPhotoID_ == id) return;
+    if (selectedPhotoID() == id) return;
     std::optional<LoadedPhoto> unpictured;
     if (const LoadedPhoto* outgoing = selectedPhoto()) {
         if (isPreviewOf(frameID(*outgoing))) roll_.keepPreviewAsThumbnail(frameID(*outgoing), renderedPreview_);

@@ -1,10 +1,11 @@
 #pragma once
 // The open roll behind the view model's roll operations: opening a folder or
-// the sample roll (and holding the folder's access), the filmstrip's cells,
-// the checked frames, the culling marks and filter. Each frame's records and
-// their saves are RollSaves' work, the cells' pictures FilmstripPictures'.
-// The roll's lists stay the view model's published properties; this reads
-// and sets them through its public surface.
+// the sample roll (and holding the folder's access), and the roll's state: its
+// frames, the selected one, the checked ones, the culling records and filter,
+// and the filmstrip's cells. Each frame's records and their saves are
+// RollSaves' work, the cells' pictures FilmstripPictures'. The view model
+// publishes the roll's state from here: every change is told to it (RollPart).
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -37,6 +38,9 @@ class DarkroomViewModel;
 class StatusLine;
 class SubjectMasks;
 
+// The parts of the roll's state the view model publishes, each with its change signal.
+enum class RollPart { photos, selectedPhotoID, checkedPhotoIDs, filmstripItems, cullingDatabase, cullingFilter, folder };
+
 // One cell of the filmstrip: what it shows of a frame of the roll.
 struct FilmstripItem {
     Uuid id{};
@@ -52,10 +56,36 @@ struct FilmstripItem {
 
 class RollSession {
 public:
+    using Changed = std::function<void(RollPart)>;
     RollSession(DarkroomViewModel& viewModel, const ViewModelServices& services, SubjectMasks& masks,
-                StatusLine& status);
+                StatusLine& status, Changed changed);
     // Writes a delayed save still waiting and ends the folder access still held.
     ~RollSession();
+
+    // The fixed identifiers of the built-in sample roll's three frames.
+    static const std::array<Uuid, 3>& sampleRollPhotoIDs();
+
+    // ---- the roll's state (each assignment is told, changed or not)
+    const std::vector<LoadedPhoto>& photos() const { return photos_; }
+    void setPhotos(std::vector<LoadedPhoto> photos) { publish(photos_, std::move(photos), RollPart::photos); }
+    const std::optional<Uuid>& selectedPhotoID() const { return selectedPhotoID_; }
+    void setSelectedPhotoID(std::optional<Uuid> id) { publish(selectedPhotoID_, id, RollPart::selectedPhotoID); }
+    const std::set<Uuid>& checkedPhotoIDs() const { return checkedPhotoIDs_; }
+    void setCheckedPhotoIDs(std::set<Uuid> ids) { publish(checkedPhotoIDs_, std::move(ids), RollPart::checkedPhotoIDs); }
+    bool isChecked(const Uuid& id) const { return checkedPhotoIDs_.count(id) > 0; }
+    const std::vector<FilmstripItem>& filmstripItems() const { return filmstripItems_; }
+    void setFilmstripItems(std::vector<FilmstripItem> items) {
+        publish(filmstripItems_, std::move(items), RollPart::filmstripItems);
+    }
+    const RollCullingDatabase& cullingDatabase() const { return cullingDatabase_; }
+    void setCullingDatabase(RollCullingDatabase database) {
+        publish(cullingDatabase_, std::move(database), RollPart::cullingDatabase);
+    }
+    // The open roll's folder; none for the sample roll.
+    const std::optional<std::filesystem::path>& currentFolderURL() const { return folder_; }
+    void setCurrentFolderURL(std::optional<std::filesystem::path> folder) {
+        publish(folder_, std::move(folder), RollPart::folder);
+    }
 
     // ---- opening (see the view model's operations of the same names)
     void restoreLastSession();
@@ -134,6 +164,11 @@ public:
     bool hasUnsavedEdits() const { return saves_.hasUnsavedEdits(); }
 
 private:
+    template <typename T>
+    void publish(T& held, T value, RollPart part) {
+        held = std::move(value);
+        changed_(part);
+    }
     // Opens the folder; false when it has no frame to show (a folder without
     // any scan is then opened as an empty roll only when `showEmpty`).
     bool openFolderRoll(const std::filesystem::path& folder, const std::optional<std::string>& frameName,
@@ -160,6 +195,13 @@ private:
     DarkroomViewModel& vm_;
     const ViewModelServices& services_;
     StatusLine& status_;
+    Changed changed_;
+    std::vector<LoadedPhoto> photos_;
+    std::optional<Uuid> selectedPhotoID_;
+    std::set<Uuid> checkedPhotoIDs_;
+    std::vector<FilmstripItem> filmstripItems_;
+    RollCullingDatabase cullingDatabase_;
+    std::optional<std::filesystem::path> folder_;
     // The remembered session: the roll's folder and its current frame.
     std::shared_ptr<QSettings> settings_;
     CullingFilterCriteria cullingFilter_{};
