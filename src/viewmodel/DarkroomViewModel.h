@@ -1,7 +1,7 @@
 #pragma once
-// DarkroomViewModel: the one observable object behind a main window. It holds
-// the open roll, the current frame and its recipe, the rendered previews and
-// histogram and the state of every tool, and schedules renders and saves.
+// DarkroomViewModel: the one observable object behind a main window. It publishes
+// the open roll (RollSession holds it), holds the current frame's recipe, the rendered
+// previews and histogram and the state of every tool, and schedules renders and saves.
 //
 // Operations take their arguments by value: each emits, and some open a panel
 // whose event loop runs, while the caller's list (a dialog's, or one of this
@@ -451,10 +451,10 @@ private:
     std::optional<FrameGeometry> renderedGeometry_;
     // The frame whose scan was last told to be incomplete (once per showing).
     std::optional<Uuid> toldIncompleteScan_;
-    // The roll's part changed: its change signal.
-    void rollChanged(RollPart part);
+    // What the roll session asks of this object, and tells it.
+    RollSession::ViewModelCalls rollCalls();
     // Last, so that its thumbnail loop stops before anything it calls back into is torn down.
-    RollSession roll_{*this, services_, subjectMasks_, status_, [this](RollPart part) { rollChanged(part); }};
+    RollSession roll_{rollCalls(), services_, subjectMasks_, status_};
 };
 
 }  // namespace vantrel

@@ -8,8 +8,8 @@
 #include "model/EnumTable.h"
 #include "services/FailureCause.h"
 #include "services/L10n.h"
-#include "viewmodel/DarkroomViewModel.h"
 #include "viewmodel/RollFolder.h"
+#include "viewmodel/StatusLine.h"
 
 namespace vantrel {
 
@@ -46,12 +46,11 @@ std::optional<std::size_t> positionOf(const std::vector<FilmstripItem>& items, c
 
 }  // namespace
 
-RollSession::RollSession(DarkroomViewModel& viewModel, const ViewModelServices& services, SubjectMasks& masks,
-                         StatusLine& status, Changed changed)
-    : vm_(viewModel),
+RollSession::RollSession(ViewModelCalls viewModel, const ViewModelServices& services, SubjectMasks& masks,
+                         StatusLine& status)
+    : vm_(std::move(viewModel)),
       services_(services),
       status_(status),
-      changed_(std::move(changed)),
       settings_(services.settings ? services.settings : std::make_shared<QSettings>()),
       saves_(
           services, status,
@@ -69,15 +68,7 @@ RollSession::RollSession(DarkroomViewModel& viewModel, const ViewModelServices& 
               return kept == saves_.inMemoryRecipes().end() ? nullptr : &kept->second;
           },
           [this] { return selectedPhotoID_; },
-          [this](const Uuid& id, const QImage& picture) { showInCell(id, picture); }) {
-    // A merge taken in during a drag is shown at its end.
-    QObject::connect(&vm_, &DarkroomViewModel::isInteractingChanged, &vm_, [this] {
-        if (vm_.isInteracting() || !waitingTakenIn_) return;
-        const TakenIn taken = std::move(*waitingTakenIn_);
-        waitingTakenIn_.reset();
-        takeIn(taken.frame, taken.saved, taken.merged);
-    });
-}
+          [this](const Uuid& id, const QImage& picture) { showInCell(id, picture); }) {}
 
 RollSession::~RollSession() {
     // A delayed save still waiting is written rather than dropped with the window.
@@ -148,7 +139,7 @@ bool RollSession::openFolderRoll(const std::filesystem::path& folder, const std:
             setCullingDatabase({});
             saves_.closeRoll();  // nothing is written into it
             rebuildFilmstrip();
-            vm_.loadSelectedPhoto();
+            vm_.showSelected();
             status_.show(L10n::text("status.noScansInFolder"));
             return false;
         }
@@ -229,7 +220,7 @@ void RollSession::openRoll(std::vector<LoadedPhoto> photos, const std::optional<
     saves_.tellWhereSavesGo();
 
     rebuildFilmstrip();
-    vm_.loadSelectedPhoto();
+    vm_.showSelected();
 }
 
 // ---------------------------------------------------------------- frames
@@ -270,10 +261,10 @@ FilmstripItem RollSession::makeFilmstripItem(const LoadedPhoto& photo) const {
         item.hasEdits = !kept->second.sameContent(EditParameters::defaultValue());
     else
         item.hasEdits = services_.store->hasRecipe(FrameKey::of(photo)) ||
-                        (!photo.fileURL() && isCurrent && !vm_.parameters().sameContent(EditParameters::defaultValue()));
+                        (!photo.fileURL() && isCurrent && !vm_.recipe().sameContent(EditParameters::defaultValue()));
     // The preview on screen only once it shows this frame (not the one before).
-    if (isCurrent && vm_.isPreviewOf(id))
-        item.thumbnail = vm_.renderedPreview();
+    if (const QImage* preview = isCurrent ? vm_.previewOf(id) : nullptr)
+        item.thumbnail = *preview;
     else if (const auto cached = thumbnailCache().find(id); cached != thumbnailCache().end())
         item.thumbnail = cached->second;
     item.rating = record.rating;
@@ -287,7 +278,7 @@ void RollSession::rebuildFilmstrip() {
     for (const LoadedPhoto& photo : photos_) {
         if (!cullingDatabase_.record(frameID(photo), photo.title()).matches(cullingFilter_)) continue;
         const Uuid id = frameID(photo);
-        pictures_.keepProxyOf(photo, selectedPhotoID_ == id && vm_.isPreviewOf(id));
+        pictures_.keepProxyOf(photo, selectedPhotoID_ == id && vm_.previewOf(id));
         items.push_back(makeFilmstripItem(photo));
     }
     setFilmstripItems(std::move(items));
@@ -304,11 +295,11 @@ void RollSession::showInCell(const Uuid& id, const QImage& picture, std::optiona
     if (!at) return;
     filmstripItems_[*at].thumbnail = picture;
     if (hasEdits) filmstripItems_[*at].hasEdits = *hasEdits;
-    changed_(RollPart::filmstripItems);
+    vm_.changed(RollPart::filmstripItems);
 }
 
 void RollSession::keepPreviewAsThumbnail(const Uuid& id, const QImage& preview) {
-    pictures_.keepPreview(id, preview, vm_.parameters());
+    pictures_.keepPreview(id, preview, vm_.recipe());
 }
 
 void RollSession::generateThumbnails(const std::vector<LoadedPhoto>& photos) { pictures_.start(photos); }
@@ -319,7 +310,7 @@ void RollSession::refreshPictures(const std::vector<LoadedPhoto>& frames) { pict
 
 void RollSession::toggleChecked(const Uuid& id) {
     if (!checkedPhotoIDs_.erase(id)) checkedPhotoIDs_.insert(id);
-    changed_(RollPart::checkedPhotoIDs);
+    vm_.changed(RollPart::checkedPhotoIDs);
 }
 
 void RollSession::checkAllPhotos() {
@@ -359,7 +350,7 @@ bool RollSession::markCurrent(void (RollCullingDatabase::*set)(Mark, const Uuid&
     const LoadedPhoto* photo = selectedPhoto();
     if (!photo) return false;
     (cullingDatabase_.*set)(mark, frameID(*photo), photo->title());
-    changed_(RollPart::cullingDatabase);
+    vm_.changed(RollPart::cullingDatabase);
     markedFrames_.insert(frameID(*photo));
     saveCullingDatabase();
     rebuildFilmstrip();
@@ -394,13 +385,13 @@ void RollSession::toggleFlag(PickStatus status) {
 
 void RollSession::setCullingFilter(CullingFilterCriteria criteria) {
     cullingFilter_ = std::move(criteria);
-    changed_(RollPart::cullingFilter);
+    vm_.changed(RollPart::cullingFilter);
     rebuildFilmstrip();
     const std::vector<FilmstripItem>& shown = filmstripItems_;
     if (!selectedPhotoID_ || positionOf(shown, selectedPhotoID_)) return;
     // The current frame is hidden: the first shown frame takes its place; with
     // nothing shown the selection stays.
-    if (!shown.empty()) vm_.selectPhoto(shown.front().id);
+    if (!shown.empty()) vm_.select(shown.front().id);
 }
 
 void RollSession::step(int direction) {
@@ -408,16 +399,23 @@ void RollSession::step(int direction) {
     if (shown.empty()) return;
     const std::optional<std::size_t> at = positionOf(shown, selectedPhotoID_);
     if (!at) {
-        vm_.selectPhoto(shown.front().id);
+        vm_.select(shown.front().id);
         return;
     }
-    if (direction < 0 ? *at > 0 : *at + 1 < shown.size()) vm_.selectPhoto(shown[*at + direction].id);
+    if (direction < 0 ? *at > 0 : *at + 1 < shown.size()) vm_.select(shown[*at + direction].id);
+}
+
+void RollSession::interactionEnded() {
+    if (vm_.isInteracting() || !waitingTakenIn_) return;
+    const TakenIn taken = std::move(*waitingTakenIn_);
+    waitingTakenIn_.reset();
+    takeIn(taken.frame, taken.saved, taken.merged);
 }
 
 // ---------------------------------------------------------------- the frames' records
 
 void RollSession::persistRecipe(SaveTiming timing) {
-    if (const LoadedPhoto* photo = selectedPhoto()) saves_.persistRecipe(*photo, vm_.parameters(), timing);
+    if (const LoadedPhoto* photo = selectedPhoto()) saves_.persistRecipe(*photo, vm_.recipe(), timing);
 }
 
 void RollSession::editStoredRecipes(const std::vector<LoadedPhoto>& frames,

@@ -34,7 +34,6 @@
 
 namespace vantrel {
 
-class DarkroomViewModel;
 class StatusLine;
 class SubjectMasks;
 
@@ -56,9 +55,24 @@ struct FilmstripItem {
 
 class RollSession {
 public:
-    using Changed = std::function<void(RollPart)>;
-    RollSession(DarkroomViewModel& viewModel, const ViewModelServices& services, SubjectMasks& masks,
-                StatusLine& status, Changed changed);
+    // What the session asks of the view model behind it, and tells it. The frame
+    // on screen is the view model's: its live recipe, snapshots and preview.
+    struct ViewModelCalls {
+        // A part of the roll's state was assigned: the view model tells its views.
+        std::function<void(RollPart)> changed;
+        // Another frame becomes the current one (the outgoing one saved first).
+        std::function<void(const Uuid&)> select;
+        // The selected frame is shown afresh: its recipe, its snapshots, a render.
+        std::function<void()> showSelected;
+        std::function<const EditParameters&()> recipe;
+        std::function<const std::vector<SnapshotItem>&()> snapshots;
+        // The preview on screen while it shows this frame, else none.
+        std::function<const QImage*(const Uuid&)> previewOf;
+        std::function<bool()> isInteracting;
+        // The one way the recipe on screen is edited (see DarkroomViewModel::editRecipe).
+        std::function<void(const std::function<void(EditParameters&)>&)> editRecipe;
+    };
+    RollSession(ViewModelCalls viewModel, const ViewModelServices& services, SubjectMasks& masks, StatusLine& status);
     // Writes a delayed save still waiting and ends the folder access still held.
     ~RollSession();
 
@@ -132,6 +146,8 @@ public:
     const CullingFilterCriteria& cullingFilter() const { return cullingFilter_; }
     // One step through the filmstrip as shown (+1 or -1); nothing at either end.
     void step(int direction);
+    // A drag on the frame on screen has ended: what was taken in during it shows now.
+    void interactionEnded();
 
     // ---- the frames' records (RollSaves)
     const std::map<Uuid, EditParameters>& inMemoryRecipes() const { return saves_.inMemoryRecipes(); }
@@ -167,7 +183,7 @@ private:
     template <typename T>
     void publish(T& held, T value, RollPart part) {
         held = std::move(value);
-        changed_(part);
+        vm_.changed(part);
     }
     // Opens the folder; false when it has no frame to show (a folder without
     // any scan is then opened as an empty roll only when `showEmpty`).
@@ -192,10 +208,9 @@ private:
     // Another program's fields taken in by a save of the frame: shown where the frame is.
     void takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged);
 
-    DarkroomViewModel& vm_;
+    ViewModelCalls vm_;
     const ViewModelServices& services_;
     StatusLine& status_;
-    Changed changed_;
     std::vector<LoadedPhoto> photos_;
     std::optional<Uuid> selectedPhotoID_;
     std::set<Uuid> checkedPhotoIDs_;
