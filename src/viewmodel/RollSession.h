@@ -95,7 +95,7 @@ public:
     void setCullingDatabase(RollCullingDatabase database) {
         publish(cullingDatabase_, std::move(database), RollPart::cullingDatabase);
     }
-    // The open roll's folder; none for the sample roll.
+    // The folder last opened as a roll (an empty one too); none before any.
     const std::optional<std::filesystem::path>& currentFolderURL() const { return folder_; }
     void setCurrentFolderURL(std::optional<std::filesystem::path> folder) {
         publish(folder_, std::move(folder), RollPart::folder);
