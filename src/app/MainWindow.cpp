@@ -302,6 +302,12 @@ void MainWindow::scheduleRefresh() {
 
 void MainWindow::refreshNow() {
     refreshPending_ = false;
+    // A quit asked while the batch ran is kept: once it has ended there is nothing
+    // left to stop, and the program quits the orderly way (before its alert shows).
+    if (stopExportQuestion_ && !vm_->isBatchExporting()) {
+        endQuestion(stopExportQuestion_);
+        closeAndQuit();
+    }
     status_->setFullText(QString::fromStdString(vm_->statusMessage()));
     status_->setHelp(QString::fromStdString(vm_->status().detail().str()));
     for (RefreshableView* view : views_) view->refresh();
@@ -317,13 +323,8 @@ void MainWindow::refreshNow() {
     for (QDialog* sheet : {batchSyncSheet_.data(), exportSheet_.data(), savePresetSheet_.data()})
         if (auto* view = dynamic_cast<RefreshableView*>(sheet)) view->refresh();
     syncAlert();
-    // The question follows the batch's progress; a batch that ended asks nothing more.
-    if (stopExportQuestion_) {
-        if (vm_->isBatchExporting())
-            stopExportQuestion_->setText(stopExportText());
-        else
-            endQuestion(stopExportQuestion_);
-    }
+    // The question follows the batch's progress.
+    if (stopExportQuestion_) stopExportQuestion_->setText(stopExportText());
 
     overlay_->setVisible(vm_->isBatchExporting());
     if (vm_->isBatchExporting()) {
@@ -444,8 +445,12 @@ void MainWindow::askToStopExport() {
         stopExportText(), [this] {
             // What was written stays; the frame in hand is abandoned without a trace when the program ends.
             vm_->cancelBatchExport();
-            if (close()) quit_();
+            closeAndQuit();
         });
+}
+
+void MainWindow::closeAndQuit() {
+    if (close()) quit_();
 }
 
 QString MainWindow::stopExportText() const {

@@ -11,7 +11,8 @@
 // and saves the frame's recipe, culling data and snapshots before it goes. While
 // a batch export runs, or when some edits could be saved nowhere, it first asks
 // (a window-modal question) whether to stop the export or discard the edits,
-// unless told not to ask (signals, programs). Every dialog of the window carries
+// unless told not to ask (signals, programs); a batch that ends while it asks
+// leaves nothing to stop, and the quit asked goes on. Every dialog of the window carries
 // the Quit command, so Ctrl+Q works while one is open.
 #include <functional>
 #include <memory>
@@ -133,6 +134,8 @@ private:
     void endQuestion(QPointer<QMessageBox>& slot);
     void askToDiscard();
     void askToStopExport();
+    // Closes the window (it may still ask about edits saved nowhere) and, once it is closed, quits.
+    void closeAndQuit();
     QString stopExportText() const;
 
     std::shared_ptr<WindowFileDialogs> dialogs_;

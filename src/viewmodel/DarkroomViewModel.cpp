@@ -14,7 +14,7 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
     presets_ = FilmPresetLibrary::builtInPresets();
     // The live recipe of the current frame, else the kept, stored or sample one, else neutral.
     const auto recipeOf = [this](const LoadedPhoto& photo) {
-        return selectedPhotoID_ == frameID(photo) ? parameters_ : roll_.keptRecipe(photo);
+        return selectedPhotoID() == frameID(photo) ? parameters_ : roll_.keptRecipe(photo);
     };
     exports_ = std::make_unique<ExportController>(*this, services_, recipeOf, subjectMasks_, editPool_,
                                                   editShutdown_.get_token());
@@ -31,10 +31,12 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
                          &DarkroomViewModel::isMaskModeChanged})
         connect(this, changed, this, &DarkroomViewModel::followToolMode);
     connect(&subjectMasks_, &SubjectMasks::settled, this, &DarkroomViewModel::subjectMaskSettled);
+    // Another program's fields taken in during a drag show at its end.
+    connect(this, &DarkroomViewModel::isInteractingChanged, this, [this] { roll_.interactionEnded(); });
     // Another roll: the masks and analyses of the frames it replaced go.
     connect(this, &DarkroomViewModel::photosChanged, this, [this] {
         std::set<Uuid> frames;
-        for (const LoadedPhoto& photo : photos_) frames.insert(frameID(photo));
+        for (const LoadedPhoto& photo : photos()) frames.insert(frameID(photo));
         subjectMasks_.keepOnly(frames);
     });
     // The one place every recipe of the frame on screen passes, once per change: its crop, spots
@@ -43,10 +45,10 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
     connect(this, &DarkroomViewModel::parametersChanged, this, [this] {
         const LoadedPhoto* photo = selectedPhoto();
         if (std::optional<EditParameters> moved = geometryFollower_.follow(
-                selectedPhotoID_, photo ? scanSizeOf(*photo) : PhotoSize{}, parameters_,
+                selectedPhotoID(), photo ? scanSizeOf(*photo) : PhotoSize{}, parameters_,
                 [this](const GeometryMove& step) { spotHistory_.move(step); }))
             parameters_ = std::move(*moved);
-        spotHistory_.follow(selectedPhotoID_, parameters_.spotHealing.spots);
+        spotHistory_.follow(selectedPhotoID(), parameters_.spotHealing.spots);
     });
 
     if (services_.presets) setCustomPresets(services_.presets->loadPresets());
@@ -77,11 +79,29 @@ DarkroomViewModel::~DarkroomViewModel() {
     renderPool_.waitForDone();
 }
 
-const std::array<Uuid, 3>& DarkroomViewModel::sampleRollPhotoIDs() {
-    static const std::array<Uuid, 3> ids{*Uuid::parse("00000000-0000-0000-0000-000000000001"),
-                                         *Uuid::parse("00000000-0000-0000-0000-000000000002"),
-                                         *Uuid::parse("00000000-0000-0000-0000-000000000003")};
-    return ids;
+RollSession::ViewModelCalls DarkroomViewModel::rollCalls() {
+    return {
+        .changed =
+            [this](RollPart part) {
+                switch (part) {
+                    case RollPart::photos: Q_EMIT photosChanged(); break;
+                    case RollPart::selectedPhotoID: Q_EMIT selectedPhotoIDChanged(); break;
+                    case RollPart::checkedPhotoIDs: Q_EMIT checkedPhotoIDsChanged(); break;
+                    case RollPart::filmstripItems: Q_EMIT filmstripItemsChanged(); break;
+                    case RollPart::cullingDatabase: Q_EMIT cullingDatabaseChanged(); break;
+                    case RollPart::cullingFilter: Q_EMIT cullingFilterChanged(); break;
+                    case RollPart::folder: Q_EMIT currentFolderURLChanged(); break;
+                }
+                Q_EMIT stateChanged();
+            },
+        .select = [this](const Uuid& id) { selectPhoto(id); },
+        .showSelected = [this] { loadSelectedPhoto(); },
+        .recipe = [this]() -> const EditParameters& { return parameters_; },
+        .snapshots = [this]() -> const std::vector<SnapshotItem>& { return snapshots_; },
+        .previewOf = [this](const Uuid& id) { return isPreviewOf(id) ? &renderedPreview_ : nullptr; },
+        .isInteracting = [this] { return isInteracting_; },
+        .editRecipe = [this](const std::function<void(EditParameters&)>& change) { editRecipe(change); },
+    };
 }
 
 // ---------------------------------------------------------------- frames and their snapshots
@@ -94,7 +114,7 @@ const SnapshotItem* DarkroomViewModel::activeComparisonSnapshot() const {
 }
 
 void DarkroomViewModel::selectPhoto(Uuid id) {
-    if (selectedPhotoID_ == id) return;
+    if (selectedPhotoID() == id) return;
     std::optional<LoadedPhoto> unpictured;
     if (const LoadedPhoto* outgoing = selectedPhoto()) {
         if (isPreviewOf(frameID(*outgoing))) roll_.keepPreviewAsThumbnail(frameID(*outgoing), renderedPreview_);

@@ -1,7 +1,7 @@
 #pragma once
-// DarkroomViewModel: the one observable object behind a main window. It holds
-// the open roll, the current frame and its recipe, the rendered previews and
-// histogram and the state of every tool, and schedules renders and saves.
+// DarkroomViewModel: the one observable object behind a main window. It publishes
+// the open roll (RollSession holds it), holds the current frame's recipe, the rendered
+// previews and histogram and the state of every tool, and schedules renders and saves.
 //
 // Operations take their arguments by value: each emits, and some open a panel
 // whose event loop runs, while the caller's list (a dialog's, or one of this
@@ -34,8 +34,6 @@
 #include "engine/io/LoadedPhoto.h"
 #include "model/BatchSyncOptions.h"
 #include "model/EditParameters.h"
-#include "model/PhotoCullingRecord.h"
-#include "model/RollCullingDatabase.h"
 #include "model/SnapshotItem.h"
 #include "model/Uuid.h"
 #include "services/ExportSettings.h"
@@ -70,7 +68,7 @@ public:
     ~DarkroomViewModel() override;
 
     // The fixed identifiers of the built-in sample roll's three frames.
-    static const std::array<Uuid, 3>& sampleRollPhotoIDs();
+    static const std::array<Uuid, 3>& sampleRollPhotoIDs() { return RollSession::sampleRollPhotoIDs(); }
     // A frame's identifier (its text form parsed).
     static Uuid frameID(const LoadedPhoto& photo) { return frameIdOf(photo); }
 
@@ -127,7 +125,7 @@ public:
     bool isGeneratingThumbnails() const { return roll_.isGeneratingThumbnails(); }
 
     void toggleChecked(Uuid id) { roll_.toggleChecked(id); }
-    bool isChecked(const Uuid& id) const { return checkedPhotoIDs_.count(id) > 0; }
+    bool isChecked(const Uuid& id) const { return roll_.isChecked(id); }
     void checkAllPhotos() { roll_.checkAllPhotos(); }
     void uncheckAllPhotos() { setCheckedPhotoIDs({}); }
     void invertCheckedPhotos() { roll_.invertCheckedPhotos(); }
@@ -316,12 +314,12 @@ Q_SIGNALS:
     void cullingFilterChanged();
 
 public:
-    // Published state, in declaration order; a null QImage is "no bitmap".
-    VANTREL_PUBLISHED(std::vector<LoadedPhoto>, photos, setPhotos){};
-    VANTREL_PUBLISHED(std::optional<Uuid>, selectedPhotoID, setSelectedPhotoID){};
-    VANTREL_PUBLISHED(std::set<Uuid>, checkedPhotoIDs, setCheckedPhotoIDs){};
-    VANTREL_PUBLISHED(std::vector<FilmstripItem>, filmstripItems, setFilmstripItems){};
-    VANTREL_PUBLISHED(RollCullingDatabase, cullingDatabase, setCullingDatabase){};
+    // Published state, in declaration order; a null QImage is "no bitmap". The roll's is RollSession's.
+    VANTREL_PUBLISHED_IN(roll_, std::vector<LoadedPhoto>, photos, setPhotos);
+    VANTREL_PUBLISHED_IN(roll_, std::optional<Uuid>, selectedPhotoID, setSelectedPhotoID);
+    VANTREL_PUBLISHED_IN(roll_, std::set<Uuid>, checkedPhotoIDs, setCheckedPhotoIDs);
+    VANTREL_PUBLISHED_IN(roll_, std::vector<FilmstripItem>, filmstripItems, setFilmstripItems);
+    VANTREL_PUBLISHED_IN(roll_, RollCullingDatabase, cullingDatabase, setCullingDatabase);
     VANTREL_PUBLISHED(std::vector<SnapshotItem>, snapshots, setSnapshots){};
     VANTREL_PUBLISHED(std::optional<Uuid>, activeComparisonSnapshotID, setActiveComparisonSnapshotID){};
     VANTREL_PUBLISHED(QImage, snapshotComparisonPreview, setSnapshotComparisonPreview){};
@@ -366,7 +364,7 @@ public:
     VANTREL_PUBLISHED(std::vector<FilmPreset>, customPresets, setCustomPresets){};
     VANTREL_PUBLISHED(std::optional<std::string>, activePresetID, setActivePresetID){"neutral"};
     VANTREL_PUBLISHED(bool, isShowingSavePresetSheet, setIsShowingSavePresetSheet){false};
-    VANTREL_PUBLISHED(std::optional<std::filesystem::path>, currentFolderURL, setCurrentFolderURL){};
+    VANTREL_PUBLISHED_IN(roll_, std::optional<std::filesystem::path>, currentFolderURL, setCurrentFolderURL);
 
 Q_SIGNALS:
     void statusMessageChanged();
@@ -453,8 +451,10 @@ private:
     std::optional<FrameGeometry> renderedGeometry_;
     // The frame whose scan was last told to be incomplete (once per showing).
     std::optional<Uuid> toldIncompleteScan_;
+    // What the roll session asks of this object, and tells it.
+    RollSession::ViewModelCalls rollCalls();
     // Last, so that its thumbnail loop stops before anything it calls back into is torn down.
-    RollSession roll_{*this, services_, subjectMasks_, status_};
+    RollSession roll_{rollCalls(), services_, subjectMasks_, status_};
 };
 
 }  // namespace vantrel

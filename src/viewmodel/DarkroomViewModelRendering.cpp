@@ -44,7 +44,7 @@ RenderJob DarkroomViewModel::renderJobFor(const LoadedPhoto& photo) const {
 void DarkroomViewModel::takeSubjectMask(RenderJob& job) {
     const SubjectMasks::Lookup lookup = subjectMasks_.forRender(job, SubjectMasks::Urgency::shown);
     // Rendered without it meanwhile, and again once it is there (subjectMaskSettled).
-    if (lookup.started && selectedPhotoID_ == frameID(job.photo) && (status_.isResting() || status_.isFrameNews()))
+    if (lookup.started && selectedPhotoID() == frameID(job.photo) && (status_.isResting() || status_.isFrameNews()))
         status_.showFrameNews(L10n::text("status.subjectMaskAnalyzing"));
 }
 

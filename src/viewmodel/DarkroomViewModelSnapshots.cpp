@@ -99,7 +99,7 @@ void DarkroomViewModel::refreshSnapshotComparisonPreview() {
             [this, serial, frame, snapshotID, preview = std::move(result->preview)]() mutable {
                 // Shown only while it is the latest, of the frame and the snapshot still compared.
                 if (!comparisonTask_.isCurrent(serial)) return;
-                if (selectedPhotoID_ != frame || activeComparisonSnapshotID_ != snapshotID) return;
+                if (selectedPhotoID() != frame || activeComparisonSnapshotID_ != snapshotID) return;
                 setSnapshotComparisonPreview(std::move(preview));
             },
             Qt::QueuedConnection);

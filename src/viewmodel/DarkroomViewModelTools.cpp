@@ -98,7 +98,7 @@ void DarkroomViewModel::autoLevelHorizon() {
 
 void DarkroomViewModel::applyHorizonAngle(const Uuid& frame, std::optional<double> angle) {
     if (angle && HorizonDetector::looksLevel(*angle)) angle = 0.0;
-    if (selectedPhotoID_ != frame) {
+    if (selectedPhotoID() != frame) {
         // Measured on a frame the user has left: the frame now shown keeps its own geometry.
         status_.clearIf(L10n::text("status.horizonDetecting"));
     } else if (angle && *angle == 0.0 && parameters_.crop.straightenAngle == 0.0) {
@@ -215,7 +215,7 @@ void DarkroomViewModel::applySubjectMask(const Uuid& frame, std::optional<Image>
     const bool found = mask.has_value();
     if (found) subjectMasks_.store(frame, std::move(*mask));
 
-    if (selectedPhotoID_ == frame) {
+    if (selectedPhotoID() == frame) {
         if (found) {
             EditParameters recipe = parameters_;
             gradeDetectedSubject(recipe.subjectMask);
@@ -242,7 +242,7 @@ void DarkroomViewModel::applySubjectMask(const Uuid& frame, std::optional<Image>
 void DarkroomViewModel::subjectMaskSettled(const Uuid& frame, bool found) {
     const LoadedPhoto* photo = roll_.photoWithID(frame);
     if (!photo) return;
-    if (selectedPhotoID_ != frame) {
+    if (selectedPhotoID() != frame) {
         // Its filmstrip picture was made without the mask.
         if (found) roll_.refreshPictures({*photo});
         return;

@@ -18,3 +18,15 @@ public:                                                \
                                                        \
 private:                                               \
     Type name##_
+
+// A published property held by `owner` (a member declared in the class): its
+// change signal, and a getter and setter that reach the owner. The owner tells
+// each assignment, and the class emits the change signal then.
+#define VANTREL_PUBLISHED_IN(owner, Type, name, setter)              \
+Q_SIGNALS:                                                           \
+    void name##Changed();                                            \
+                                                                     \
+public:                                                              \
+    const Type& name() const { return owner.name(); }                \
+    void setter(Type value) { owner.setter(std::move(value)); }      \
+    static_assert(true)

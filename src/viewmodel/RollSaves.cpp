@@ -55,6 +55,7 @@ void RollSaves::leaveRoll(const std::optional<std::filesystem::path>& nextFolder
     storedRecipes_.clear();
     storedSnapshots_.clear();
     unreadableRecipes_.clear();
+    framesByScan_.clear();
     status_.setNotice(std::nullopt);
     if (!nextFolder) return;
     // Opened again: where its saves go is told again.
@@ -65,7 +66,8 @@ void RollSaves::leaveRoll(const std::optional<std::filesystem::path>& nextFolder
 void RollSaves::enterRoll(const std::optional<std::filesystem::path>& folder, const std::vector<LoadedPhoto>& photos) {
     if (folder) bringKeptFilesHome(*folder);  // at the latest now, where it can be written again
     for (const LoadedPhoto& photo : photos) {
-        const std::optional<EditParameters> stored = readStoredRecipe(photo);
+        if (photo.fileURL()) framesByScan_[*photo.fileURL()] = frameIdOf(photo);
+        const std::optional<EditParameters> stored = readStoredRecipe(FrameKey::of(photo));
         if (stored) storedRecipes_[frameIdOf(photo)] = *stored;
         const SavedValue* unsaved = unsavedValue({SaveKind::recipe, FrameKey::of(photo)});
         inMemoryRecipes_[frameIdOf(photo)] =
@@ -136,7 +138,7 @@ std::optional<EditParameters> RollSaves::latestRecipe(const LoadedPhoto& photo) 
     if (kept != inMemoryRecipes_.end() &&
         (differsFromStored(id, kept->second) || unsavedValue({SaveKind::recipe, FrameKey::of(photo)})))
         return kept->second;
-    const std::optional<EditParameters> onDisk = readStoredRecipe(photo);
+    const std::optional<EditParameters> onDisk = readStoredRecipe(FrameKey::of(photo));
     if (onDisk && (kept == inMemoryRecipes_.end() || differsFromStored(id, *onDisk))) {
         storedRecipes_[id] = *onDisk;
         inMemoryRecipes_[id] = *onDisk;
@@ -146,13 +148,12 @@ std::optional<EditParameters> RollSaves::latestRecipe(const LoadedPhoto& photo) 
     return now->second;
 }
 
-std::optional<EditParameters> RollSaves::readStoredRecipe(const LoadedPhoto& photo) {
-    const FrameKey key = FrameKey::of(photo);
-    std::optional<EditParameters> stored = services_.store->loadRecipe(key);
-    if (!stored && services_.store->hasRecipe(key))
-        unreadableRecipes_.insert(frameIdOf(photo));
+std::optional<EditParameters> RollSaves::readStoredRecipe(const FrameKey& frame) {
+    std::optional<EditParameters> stored = services_.store->loadRecipe(frame);
+    if (!stored && services_.store->hasRecipe(frame))
+        unreadableRecipes_.insert(frame.id);
     else
-        unreadableRecipes_.erase(frameIdOf(photo));
+        unreadableRecipes_.erase(frame.id);
     return stored;
 }
 
@@ -258,6 +259,8 @@ void RollSaves::takeSaveReports() {
         if (report.homecoming) {
             if (report.result.outcome == SaveOutcome::failed && report.result.cause && !homecomingRefusal_)
                 homecomingRefusal_ = report.result.cause;
+            else if (report.result.outcome != SaveOutcome::failed && report.target.kind == SaveKind::recipe)
+                takeInHomecoming(*report.target.frame.file);
             tellConflict(report.target, report.result);
             continue;
         }
@@ -274,15 +277,32 @@ void RollSaves::takeSaveReports() {
 
 void RollSaves::takeIn(const SaveReport& report) {
     if (!report.result.merged || report.target.kind != SaveKind::recipe) return;
-    const Uuid id = report.target.frame.id;
-    const EditParameters& saved = std::get<EditParameters>(report.value);
     // What is known stored stays the value saved: the frame's next save, of
     // the recipe that took the fields in, makes that its own value in the store.
-    // The frame's own edits since this save still win for the fields they change.
+    takeIn(report.target.frame.id, std::get<EditParameters>(report.value), *report.result.merged);
+}
+
+void RollSaves::takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged) {
+    // The frame's own edits since `saved` still win for the fields they change.
     if (const auto kept = inMemoryRecipes_.find(id); kept != inMemoryRecipes_.end())
-        kept->second = mergeRecipes(saved, kept->second, *report.result.merged).recipe;
-    if (takenIn_) takenIn_(id, saved, *report.result.merged);
+        kept->second = mergeRecipes(saved, kept->second, merged).recipe;
+    if (takenIn_) takenIn_(id, saved, merged);
     status_.show(L10n::text("status.changesTakenIn", titleOf_(id)));
+}
+
+void RollSaves::takeInHomecoming(const std::filesystem::path& scan) {
+    const auto frame = framesByScan_.find(scan);
+    if (frame == framesByScan_.end()) return;  // not a frame of the open roll
+    const Uuid id = frame->second;
+    // The read waits for the homecoming's write. What came home may be this
+    // program's kept recipe as it was, another program's standing over it, or both merged.
+    const std::optional<EditParameters> home = readStoredRecipe({scan, id});
+    if (!home) return;
+    const auto known = storedRecipes_.find(id);
+    const EditParameters saved = known != storedRecipes_.end() ? known->second : EditParameters::defaultValue();
+    if (home->sameContent(saved)) return;
+    storedRecipes_[id] = *home;
+    takeIn(id, saved, *home);
 }
 
 void RollSaves::noteSaveOutcome(const std::filesystem::path& roll, const SaveResult& result) {
@@ -318,12 +338,13 @@ void RollSaves::tellConflict(const SaveTarget& target, const SaveResult& result)
 
 void RollSaves::bringKeptFilesHome(const std::filesystem::path& roll) {
     homecomingRefusal_.reset();
-    // A conflict with another program's version is told like one of a save; the
-    // store names the scan each file belongs to.
+    // A conflict with another program's version is told like one of a save, and
+    // a frame's recipe that came home other than this program holds it is taken
+    // in; the store names the scan each file belongs to (none: the culling records).
     services_.store->bringKeptFilesHome(
         roll, [inbox = saveReports_, roll](const std::optional<std::filesystem::path>& scan, const SaveResult& result) {
-            if (!result.conflictKept && result.outcome != SaveOutcome::failed) return;
             SaveReport report{{}, EditParameters::defaultValue(), result, {}, true};
+            report.target.kind = scan ? SaveKind::recipe : SaveKind::culling;
             report.target.frame.file = scan.value_or(roll);
             inbox->post(std::move(report));
         });

@@ -5,8 +5,8 @@
 // go elsewhere (kept aside in the data folder, or nowhere) has a standing
 // notice, told when it starts and when it ends; what was kept aside comes home
 // once the roll's folder takes a save again. A conflict with another program's
-// version is told, and another program's fields that a save took in are handed
-// back, so the frame shows what its file holds. A value whose save failed
+// version is told, and another program's fields that a save or a homecoming
+// took in are handed back, so the frame shows what its file holds. A value whose save failed
 // everywhere stays in memory and is read from there.
 //
 // Another program may work on the same roll: a record is written only when
@@ -130,7 +130,7 @@ private:
     // Whether the recipe differs from what the frame's file holds as far as this program knows.
     bool differsFromStored(const Uuid& id, const EditParameters& recipe) const;
     // The stored recipe, noting a file that is there but cannot be read.
-    std::optional<EditParameters> readStoredRecipe(const LoadedPhoto& photo);
+    std::optional<EditParameters> readStoredRecipe(const FrameKey& frame);
     // Hands the value to the store; its report comes back through takeSaveReports().
     void save(const SaveTarget& target, SavedValue value, std::function<void(SaveOutcome)> then = {});
     // The value of the target's latest save when that save failed everywhere.
@@ -138,6 +138,10 @@ private:
     void noteSaveOutcome(const std::filesystem::path& roll, const SaveResult& result);
     void tellConflict(const SaveTarget& target, const SaveResult& result);
     void takeIn(const SaveReport& report);
+    // Another program's fields taken in by a save of `saved`: memory and the frame on screen follow.
+    void takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged);
+    // A frame's files brought home: what its recipe file holds now is taken in where it differs.
+    void takeInHomecoming(const std::filesystem::path& scan);
     void bringKeptFilesHome(const std::filesystem::path& roll);
     // The open roll, as SaveTarget::roll() names it; none while no roll's records are read.
     std::optional<std::filesystem::path> openRollKey() const;
@@ -152,6 +156,8 @@ private:
     std::map<Uuid, EditParameters> storedRecipes_;
     std::map<Uuid, std::vector<SnapshotItem>> storedSnapshots_;
     std::set<Uuid> unreadableRecipes_;
+    // The open roll's frames by their scan files (what a homecoming names).
+    std::map<std::filesystem::path, Uuid> framesByScan_;
     // Which roll's records are read: none before any roll, an empty path for
     // the sample roll. Culling records are only ever written there.
     std::optional<std::filesystem::path> recordsRoll_;

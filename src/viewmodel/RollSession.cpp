@@ -8,8 +8,8 @@
 #include "model/EnumTable.h"
 #include "services/FailureCause.h"
 #include "services/L10n.h"
-#include "viewmodel/DarkroomViewModel.h"
 #include "viewmodel/RollFolder.h"
+#include "viewmodel/StatusLine.h"
 
 namespace vantrel {
 
@@ -46,9 +46,9 @@ std::optional<std::size_t> positionOf(const std::vector<FilmstripItem>& items, c
 
 }  // namespace
 
-RollSession::RollSession(DarkroomViewModel& viewModel, const ViewModelServices& services, SubjectMasks& masks,
+RollSession::RollSession(ViewModelCalls viewModel, const ViewModelServices& services, SubjectMasks& masks,
                          StatusLine& status)
-    : vm_(viewModel),
+    : vm_(std::move(viewModel)),
       services_(services),
       status_(status),
       settings_(services.settings ? services.settings : std::make_shared<QSettings>()),
@@ -67,21 +67,20 @@ RollSession::RollSession(DarkroomViewModel& viewModel, const ViewModelServices& 
               const auto kept = saves_.inMemoryRecipes().find(id);
               return kept == saves_.inMemoryRecipes().end() ? nullptr : &kept->second;
           },
-          [this] { return vm_.selectedPhotoID(); },
-          [this](const Uuid& id, const QImage& picture) { showInCell(id, picture); }) {
-    // A merge taken in during a drag is shown at its end.
-    QObject::connect(&vm_, &DarkroomViewModel::isInteractingChanged, &vm_, [this] {
-        if (vm_.isInteracting() || !waitingTakenIn_) return;
-        const TakenIn taken = std::move(*waitingTakenIn_);
-        waitingTakenIn_.reset();
-        takeIn(taken.frame, taken.saved, taken.merged);
-    });
-}
+          [this] { return selectedPhotoID_; },
+          [this](const Uuid& id, const QImage& picture) { showInCell(id, picture); }) {}
 
 RollSession::~RollSession() {
     // A delayed save still waiting is written rather than dropped with the window.
     saves_.flushPendingSave();
     if (accessedFolder_) services_.folders->stopAccessing(*accessedFolder_);
+}
+
+const std::array<Uuid, 3>& RollSession::sampleRollPhotoIDs() {
+    static const std::array<Uuid, 3> ids{*Uuid::parse("00000000-0000-0000-0000-000000000001"),
+                                         *Uuid::parse("00000000-0000-0000-0000-000000000002"),
+                                         *Uuid::parse("00000000-0000-0000-0000-000000000003")};
+    return ids;
 }
 
 // ---------------------------------------------------------------- opening
@@ -113,7 +112,7 @@ void RollSession::restoreLastSession() {
 void RollSession::openFolder() {
     if (!services_.dialogs) return;
     if (const auto folder = services_.dialogs->chooseFolder(L10n::tr("status.openFolderTitle"),
-                                                            services_.panelFolders->besideRoll(vm_.currentFolderURL())))
+                                                            services_.panelFolders->besideRoll(folder_)))
         loadFolder(*folder, std::nullopt);
 }
 
@@ -134,13 +133,13 @@ bool RollSession::openFolderRoll(const std::filesystem::path& folder, const std:
             // A folder without any scan is shown as what it is: an empty roll,
             // with nothing of the roll before it. It is not remembered.
             leaveRoll(folder, granted);
-            vm_.setCurrentFolderURL(folder);
-            vm_.setSelectedPhotoID(std::nullopt);
-            vm_.setPhotos({});
-            vm_.setCullingDatabase({});
+            setCurrentFolderURL(folder);
+            setSelectedPhotoID(std::nullopt);
+            setPhotos({});
+            setCullingDatabase({});
             saves_.closeRoll();  // nothing is written into it
             rebuildFilmstrip();
-            vm_.loadSelectedPhoto();
+            vm_.showSelected();
             status_.show(L10n::text("status.noScansInFolder"));
             return false;
         }
@@ -159,16 +158,16 @@ bool RollSession::openFolderRoll(const std::filesystem::path& folder, const std:
     }
 
     openRoll(std::move(loaded.photos), frameName, folder, granted, listing.scans, loaded.unreadable);
-    generateThumbnails(vm_.photos());
+    generateThumbnails(photos_);
     return true;
 }
 
 void RollSession::loadSampleRoll(const std::optional<std::string>& frameName) {
-    std::vector<LoadedPhoto> roll = services_.render->makeSampleRoll(DarkroomViewModel::sampleRollPhotoIDs());
+    std::vector<LoadedPhoto> roll = services_.render->makeSampleRoll(sampleRollPhotoIDs());
     if (roll.empty()) return;
     openRoll(std::move(roll), frameName, std::nullopt, false);
     // Its frames' pictures are their proxies; the edited ones are developed.
-    generateThumbnails(vm_.photos());
+    generateThumbnails(photos_);
 }
 
 void RollSession::leaveRoll(const std::optional<std::filesystem::path>& folder, bool granted) {
@@ -176,7 +175,7 @@ void RollSession::leaveRoll(const std::optional<std::filesystem::path>& folder, 
     waitingTakenIn_.reset();
     // Its thumbnails are no longer wanted, and its ticks name none of the next roll's frames.
     pictures_.cancel();
-    vm_.setCheckedPhotoIDs({});
+    setCheckedPhotoIDs({});
     markedFrames_.clear();
     if (!folder) return;
     if (accessedFolder_) services_.folders->stopAccessing(*accessedFolder_);
@@ -194,14 +193,14 @@ void RollSession::openRoll(std::vector<LoadedPhoto> photos, const std::optional<
         if (const std::optional<QByteArray> bookmark = services_.folders->makeBookmark(*folder))
             settings_->setValue(kLastOpenedFolderBookmark, *bookmark);
         settings_->setValue(kLastOpenedFolderPath, QString::fromStdString(folder->string()));
-        vm_.setCurrentFolderURL(*folder);
+        setCurrentFolderURL(*folder);
         services_.store->setRollScans(*folder, scans);
     }
-    vm_.setPhotos(std::move(photos));
-    const std::vector<LoadedPhoto>& roll = vm_.photos();
+    setPhotos(std::move(photos));
+    const std::vector<LoadedPhoto>& roll = photos_;
     saves_.enterRoll(folder, roll);
     const LoadedPhoto& current = chooseFrame(roll, frameName);
-    vm_.setSelectedPhotoID(frameID(current));
+    setSelectedPhotoID(frameID(current));
     rememberSelection(current);
 
     RollCullingDatabase database = saves_.storedCulling(folder);
@@ -217,11 +216,11 @@ void RollSession::openRoll(std::vector<LoadedPhoto> photos, const std::optional<
         for (const LoadedPhoto& photo : roll) frames.push_back({frameID(photo), photo.title()});
         database.rekeyByFilename(frames);
     }
-    vm_.setCullingDatabase(std::move(database));
+    setCullingDatabase(std::move(database));
     saves_.tellWhereSavesGo();
 
     rebuildFilmstrip();
-    vm_.loadSelectedPhoto();
+    vm_.showSelected();
 }
 
 // ---------------------------------------------------------------- frames
@@ -231,17 +230,17 @@ void RollSession::rememberSelection(const LoadedPhoto& photo) {
 }
 
 const LoadedPhoto* RollSession::photoWithID(const Uuid& id) const {
-    for (const LoadedPhoto& photo : vm_.photos())
+    for (const LoadedPhoto& photo : photos_)
         if (frameID(photo) == id) return &photo;
     return nullptr;
 }
 
 const LoadedPhoto* RollSession::selectedPhoto() const {
-    return vm_.selectedPhotoID() ? photoWithID(*vm_.selectedPhotoID()) : nullptr;
+    return selectedPhotoID_ ? photoWithID(*selectedPhotoID_) : nullptr;
 }
 
 PhotoCullingRecord RollSession::selectedCullingRecord() const {
-    if (const LoadedPhoto* photo = selectedPhoto()) return vm_.cullingDatabase().record(frameID(*photo), photo->title());
+    if (const LoadedPhoto* photo = selectedPhoto()) return cullingDatabase_.record(frameID(*photo), photo->title());
     PhotoCullingRecord fresh;
     fresh.id = Uuid::random();
     return fresh;
@@ -251,8 +250,8 @@ PhotoCullingRecord RollSession::selectedCullingRecord() const {
 
 FilmstripItem RollSession::makeFilmstripItem(const LoadedPhoto& photo) const {
     const Uuid id = frameID(photo);
-    const PhotoCullingRecord record = vm_.cullingDatabase().record(id, photo.title());
-    const bool isCurrent = vm_.selectedPhotoID() == id;
+    const PhotoCullingRecord record = cullingDatabase_.record(id, photo.title());
+    const bool isCurrent = selectedPhotoID_ == id;
     FilmstripItem item;
     item.id = id;
     item.title = photo.title();
@@ -262,10 +261,10 @@ FilmstripItem RollSession::makeFilmstripItem(const LoadedPhoto& photo) const {
         item.hasEdits = !kept->second.sameContent(EditParameters::defaultValue());
     else
         item.hasEdits = services_.store->hasRecipe(FrameKey::of(photo)) ||
-                        (!photo.fileURL() && isCurrent && !vm_.parameters().sameContent(EditParameters::defaultValue()));
+                        (!photo.fileURL() && isCurrent && !vm_.recipe().sameContent(EditParameters::defaultValue()));
     // The preview on screen only once it shows this frame (not the one before).
-    if (isCurrent && vm_.isPreviewOf(id))
-        item.thumbnail = vm_.renderedPreview();
+    if (const QImage* preview = isCurrent ? vm_.previewOf(id) : nullptr)
+        item.thumbnail = *preview;
     else if (const auto cached = thumbnailCache().find(id); cached != thumbnailCache().end())
         item.thumbnail = cached->second;
     item.rating = record.rating;
@@ -276,13 +275,13 @@ FilmstripItem RollSession::makeFilmstripItem(const LoadedPhoto& photo) const {
 
 void RollSession::rebuildFilmstrip() {
     std::vector<FilmstripItem> items;
-    for (const LoadedPhoto& photo : vm_.photos()) {
-        if (!vm_.cullingDatabase().record(frameID(photo), photo.title()).matches(cullingFilter_)) continue;
+    for (const LoadedPhoto& photo : photos_) {
+        if (!cullingDatabase_.record(frameID(photo), photo.title()).matches(cullingFilter_)) continue;
         const Uuid id = frameID(photo);
-        pictures_.keepProxyOf(photo, vm_.selectedPhotoID() == id && vm_.isPreviewOf(id));
+        pictures_.keepProxyOf(photo, selectedPhotoID_ == id && vm_.previewOf(id));
         items.push_back(makeFilmstripItem(photo));
     }
-    vm_.setFilmstripItems(std::move(items));
+    setFilmstripItems(std::move(items));
 }
 
 void RollSession::updateFilmstripThumbnail(const Uuid& id, const QImage& thumbnail, const RenderJob* developedBy,
@@ -292,16 +291,15 @@ void RollSession::updateFilmstripThumbnail(const Uuid& id, const QImage& thumbna
 }
 
 void RollSession::showInCell(const Uuid& id, const QImage& picture, std::optional<bool> hasEdits) {
-    const std::optional<std::size_t> at = positionOf(vm_.filmstripItems(), id);
+    const std::optional<std::size_t> at = positionOf(filmstripItems_, id);
     if (!at) return;
-    std::vector<FilmstripItem> items = vm_.filmstripItems();
-    items[*at].thumbnail = picture;
-    if (hasEdits) items[*at].hasEdits = *hasEdits;
-    vm_.setFilmstripItems(std::move(items));
+    filmstripItems_[*at].thumbnail = picture;
+    if (hasEdits) filmstripItems_[*at].hasEdits = *hasEdits;
+    vm_.changed(RollPart::filmstripItems);
 }
 
 void RollSession::keepPreviewAsThumbnail(const Uuid& id, const QImage& preview) {
-    pictures_.keepPreview(id, preview, vm_.parameters());
+    pictures_.keepPreview(id, preview, vm_.recipe());
 }
 
 void RollSession::generateThumbnails(const std::vector<LoadedPhoto>& photos) { pictures_.start(photos); }
@@ -311,38 +309,37 @@ void RollSession::refreshPictures(const std::vector<LoadedPhoto>& frames) { pict
 // ---------------------------------------------------------------- checked frames, culling and navigation
 
 void RollSession::toggleChecked(const Uuid& id) {
-    std::set<Uuid> checked = vm_.checkedPhotoIDs();
-    if (!checked.erase(id)) checked.insert(id);
-    vm_.setCheckedPhotoIDs(std::move(checked));
+    if (!checkedPhotoIDs_.erase(id)) checkedPhotoIDs_.insert(id);
+    vm_.changed(RollPart::checkedPhotoIDs);
 }
 
 void RollSession::checkAllPhotos() {
     std::set<Uuid> checked;
-    for (const LoadedPhoto& photo : vm_.photos()) checked.insert(frameID(photo));
-    vm_.setCheckedPhotoIDs(std::move(checked));
+    for (const LoadedPhoto& photo : photos_) checked.insert(frameID(photo));
+    setCheckedPhotoIDs(std::move(checked));
 }
 
 void RollSession::invertCheckedPhotos() {
     std::set<Uuid> checked;
-    for (const LoadedPhoto& photo : vm_.photos())
-        if (!vm_.isChecked(frameID(photo))) checked.insert(frameID(photo));
-    vm_.setCheckedPhotoIDs(std::move(checked));
+    for (const LoadedPhoto& photo : photos_)
+        if (!isChecked(frameID(photo))) checked.insert(frameID(photo));
+    setCheckedPhotoIDs(std::move(checked));
 }
 
 std::vector<LoadedPhoto> RollSession::exportTargetPhotos() const {
     std::vector<LoadedPhoto> targets;
-    for (const LoadedPhoto& photo : vm_.photos())
-        if (vm_.isChecked(frameID(photo))) targets.push_back(photo);
-    if (vm_.checkedPhotoIDs().empty() && selectedPhoto()) targets.push_back(*selectedPhoto());
+    for (const LoadedPhoto& photo : photos_)
+        if (isChecked(frameID(photo))) targets.push_back(photo);
+    if (checkedPhotoIDs_.empty() && selectedPhoto()) targets.push_back(*selectedPhoto());
     return targets;
 }
 
 std::vector<LoadedPhoto> RollSession::syncTargetPhotos() const {
     std::vector<LoadedPhoto> targets;
-    if (!vm_.selectedPhotoID()) return targets;
-    for (const LoadedPhoto& photo : vm_.photos()) {
+    if (!selectedPhotoID_) return targets;
+    for (const LoadedPhoto& photo : photos_) {
         const Uuid id = frameID(photo);
-        if (id != *vm_.selectedPhotoID() && (vm_.checkedPhotoIDs().empty() || vm_.isChecked(id)))
+        if (id != *selectedPhotoID_ && (checkedPhotoIDs_.empty() || isChecked(id)))
             targets.push_back(photo);
     }
     return targets;
@@ -352,9 +349,8 @@ template <typename Mark>
 bool RollSession::markCurrent(void (RollCullingDatabase::*set)(Mark, const Uuid&, std::string_view), Mark mark) {
     const LoadedPhoto* photo = selectedPhoto();
     if (!photo) return false;
-    RollCullingDatabase database = vm_.cullingDatabase();
-    (database.*set)(mark, frameID(*photo), photo->title());
-    vm_.setCullingDatabase(std::move(database));
+    (cullingDatabase_.*set)(mark, frameID(*photo), photo->title());
+    vm_.changed(RollPart::cullingDatabase);
     markedFrames_.insert(frameID(*photo));
     saveCullingDatabase();
     rebuildFilmstrip();
@@ -389,31 +385,37 @@ void RollSession::toggleFlag(PickStatus status) {
 
 void RollSession::setCullingFilter(CullingFilterCriteria criteria) {
     cullingFilter_ = std::move(criteria);
-    Q_EMIT vm_.cullingFilterChanged();
-    Q_EMIT vm_.stateChanged();
+    vm_.changed(RollPart::cullingFilter);
     rebuildFilmstrip();
-    const std::vector<FilmstripItem>& shown = vm_.filmstripItems();
-    if (!vm_.selectedPhotoID() || positionOf(shown, vm_.selectedPhotoID())) return;
+    const std::vector<FilmstripItem>& shown = filmstripItems_;
+    if (!selectedPhotoID_ || positionOf(shown, selectedPhotoID_)) return;
     // The current frame is hidden: the first shown frame takes its place; with
     // nothing shown the selection stays.
-    if (!shown.empty()) vm_.selectPhoto(shown.front().id);
+    if (!shown.empty()) vm_.select(shown.front().id);
 }
 
 void RollSession::step(int direction) {
-    const std::vector<FilmstripItem>& shown = vm_.filmstripItems();
+    const std::vector<FilmstripItem>& shown = filmstripItems_;
     if (shown.empty()) return;
-    const std::optional<std::size_t> at = positionOf(shown, vm_.selectedPhotoID());
+    const std::optional<std::size_t> at = positionOf(shown, selectedPhotoID_);
     if (!at) {
-        vm_.selectPhoto(shown.front().id);
+        vm_.select(shown.front().id);
         return;
     }
-    if (direction < 0 ? *at > 0 : *at + 1 < shown.size()) vm_.selectPhoto(shown[*at + direction].id);
+    if (direction < 0 ? *at > 0 : *at + 1 < shown.size()) vm_.select(shown[*at + direction].id);
+}
+
+void RollSession::interactionEnded() {
+    if (vm_.isInteracting() || !waitingTakenIn_) return;
+    const TakenIn taken = std::move(*waitingTakenIn_);
+    waitingTakenIn_.reset();
+    takeIn(taken.frame, taken.saved, taken.merged);
 }
 
 // ---------------------------------------------------------------- the frames' records
 
 void RollSession::persistRecipe(SaveTiming timing) {
-    if (const LoadedPhoto* photo = selectedPhoto()) saves_.persistRecipe(*photo, vm_.parameters(), timing);
+    if (const LoadedPhoto* photo = selectedPhoto()) saves_.persistRecipe(*photo, vm_.recipe(), timing);
 }
 
 void RollSession::editStoredRecipes(const std::vector<LoadedPhoto>& frames,
@@ -440,7 +442,7 @@ void RollSession::saveCullingDatabase() {
     // Only the frames marked here: the store merges them into the stored file.
     RollCullingDatabase marked;
     for (const Uuid& id : markedFrames_)
-        if (const auto record = vm_.cullingDatabase().records.find(id); record != vm_.cullingDatabase().records.end())
+        if (const auto record = cullingDatabase_.records.find(id); record != cullingDatabase_.records.end())
             marked.records.insert(*record);
     saves_.saveCulling(std::move(marked));
 }
@@ -448,7 +450,7 @@ void RollSession::saveCullingDatabase() {
 void RollSession::takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged) {
     const LoadedPhoto* photo = photoWithID(id);
     if (!photo) return;
-    if (vm_.selectedPhotoID() != id) {
+    if (selectedPhotoID_ != id) {
         // Another frame: its recipe in memory took the fields in; its picture follows.
         rebuildFilmstrip();
         refreshPictures({*photo});

@@ -1,10 +1,11 @@
 #pragma once
 // The open roll behind the view model's roll operations: opening a folder or
-// the sample roll (and holding the folder's access), the filmstrip's cells,
-// the checked frames, the culling marks and filter. Each frame's records and
-// their saves are RollSaves' work, the cells' pictures FilmstripPictures'.
-// The roll's lists stay the view model's published properties; this reads
-// and sets them through its public surface.
+// the sample roll (and holding the folder's access), and the roll's state: its
+// frames, the selected one, the checked ones, the culling records and filter,
+// and the filmstrip's cells. Each frame's records and their saves are
+// RollSaves' work, the cells' pictures FilmstripPictures'. The view model
+// publishes the roll's state from here: every change is told to it (RollPart).
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,9 +34,11 @@
 
 namespace vantrel {
 
-class DarkroomViewModel;
 class StatusLine;
 class SubjectMasks;
+
+// The parts of the roll's state the view model publishes, each with its change signal.
+enum class RollPart { photos, selectedPhotoID, checkedPhotoIDs, filmstripItems, cullingDatabase, cullingFilter, folder };
 
 // One cell of the filmstrip: what it shows of a frame of the roll.
 struct FilmstripItem {
@@ -52,10 +55,51 @@ struct FilmstripItem {
 
 class RollSession {
 public:
-    RollSession(DarkroomViewModel& viewModel, const ViewModelServices& services, SubjectMasks& masks,
-                StatusLine& status);
+    // What the session asks of the view model behind it, and tells it. The frame
+    // on screen is the view model's: its live recipe, snapshots and preview.
+    struct ViewModelCalls {
+        // A part of the roll's state was assigned: the view model tells its views.
+        std::function<void(RollPart)> changed;
+        // Another frame becomes the current one (the outgoing one saved first).
+        std::function<void(const Uuid&)> select;
+        // The selected frame is shown afresh: its recipe, its snapshots, a render.
+        std::function<void()> showSelected;
+        std::function<const EditParameters&()> recipe;
+        std::function<const std::vector<SnapshotItem>&()> snapshots;
+        // The preview on screen while it shows this frame, else none.
+        std::function<const QImage*(const Uuid&)> previewOf;
+        std::function<bool()> isInteracting;
+        // The one way the recipe on screen is edited (see DarkroomViewModel::editRecipe).
+        std::function<void(const std::function<void(EditParameters&)>&)> editRecipe;
+    };
+    RollSession(ViewModelCalls viewModel, const ViewModelServices& services, SubjectMasks& masks, StatusLine& status);
     // Writes a delayed save still waiting and ends the folder access still held.
     ~RollSession();
+
+    // The fixed identifiers of the built-in sample roll's three frames.
+    static const std::array<Uuid, 3>& sampleRollPhotoIDs();
+
+    // ---- the roll's state (each assignment is told, changed or not)
+    const std::vector<LoadedPhoto>& photos() const { return photos_; }
+    void setPhotos(std::vector<LoadedPhoto> photos) { publish(photos_, std::move(photos), RollPart::photos); }
+    const std::optional<Uuid>& selectedPhotoID() const { return selectedPhotoID_; }
+    void setSelectedPhotoID(std::optional<Uuid> id) { publish(selectedPhotoID_, id, RollPart::selectedPhotoID); }
+    const std::set<Uuid>& checkedPhotoIDs() const { return checkedPhotoIDs_; }
+    void setCheckedPhotoIDs(std::set<Uuid> ids) { publish(checkedPhotoIDs_, std::move(ids), RollPart::checkedPhotoIDs); }
+    bool isChecked(const Uuid& id) const { return checkedPhotoIDs_.count(id) > 0; }
+    const std::vector<FilmstripItem>& filmstripItems() const { return filmstripItems_; }
+    void setFilmstripItems(std::vector<FilmstripItem> items) {
+        publish(filmstripItems_, std::move(items), RollPart::filmstripItems);
+    }
+    const RollCullingDatabase& cullingDatabase() const { return cullingDatabase_; }
+    void setCullingDatabase(RollCullingDatabase database) {
+        publish(cullingDatabase_, std::move(database), RollPart::cullingDatabase);
+    }
+    // The folder last opened as a roll (an empty one too); none before any.
+    const std::optional<std::filesystem::path>& currentFolderURL() const { return folder_; }
+    void setCurrentFolderURL(std::optional<std::filesystem::path> folder) {
+        publish(folder_, std::move(folder), RollPart::folder);
+    }
 
     // ---- opening (see the view model's operations of the same names)
     void restoreLastSession();
@@ -102,6 +146,8 @@ public:
     const CullingFilterCriteria& cullingFilter() const { return cullingFilter_; }
     // One step through the filmstrip as shown (+1 or -1); nothing at either end.
     void step(int direction);
+    // A drag on the frame on screen has ended: what was taken in during it shows now.
+    void interactionEnded();
 
     // ---- the frames' records (RollSaves)
     const std::map<Uuid, EditParameters>& inMemoryRecipes() const { return saves_.inMemoryRecipes(); }
@@ -134,6 +180,11 @@ public:
     bool hasUnsavedEdits() const { return saves_.hasUnsavedEdits(); }
 
 private:
+    template <typename T>
+    void publish(T& held, T value, RollPart part) {
+        held = std::move(value);
+        vm_.changed(part);
+    }
     // Opens the folder; false when it has no frame to show (a folder without
     // any scan is then opened as an empty roll only when `showEmpty`).
     bool openFolderRoll(const std::filesystem::path& folder, const std::optional<std::string>& frameName,
@@ -157,9 +208,15 @@ private:
     // Another program's fields taken in by a save of the frame: shown where the frame is.
     void takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged);
 
-    DarkroomViewModel& vm_;
+    ViewModelCalls vm_;
     const ViewModelServices& services_;
     StatusLine& status_;
+    std::vector<LoadedPhoto> photos_;
+    std::optional<Uuid> selectedPhotoID_;
+    std::set<Uuid> checkedPhotoIDs_;
+    std::vector<FilmstripItem> filmstripItems_;
+    RollCullingDatabase cullingDatabase_;
+    std::optional<std::filesystem::path> folder_;
     // The remembered session: the roll's folder and its current frame.
     std::shared_ptr<QSettings> settings_;
     CullingFilterCriteria cullingFilter_{};

@@ -618,6 +618,48 @@ TEST_F(RollWindowTest, QuittingDuringABatchExportAsksFirst) {
     EXPECT_EQ(QImage(QString::fromStdString((path("out") / "a_Developed.jpg").string())).size(), QSize(96, 64));
 }
 
+// A quit asked while a batch runs is kept: the batch ending while the question
+// is open leaves nothing to stop, and the program quits without being asked again,
+// every frame written whole and the last edit saved.
+TEST_F(RollWindowTest, AQuitAskedDuringABatchGoesOnWhenTheBatchEnds) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) writeFlat(rollFolder() / name, QColor(150, 110, 70));
+    std::filesystem::create_directories(path("out"));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    openRoll();
+    exporter->hold(1);
+    vm().checkAllPhotos();
+    vm().beginBatchExport(vm().exportTargetPhotos(), path("out"), ExportSettings{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exporter->waiting() == 1; }, 20000));
+    EditParameters recipe = vm().parameters();
+    recipe.exposure = 0.5;
+    vm().setParameters(recipe);
+    vm().requestRender(RenderQuality::interactive);  // a delayed save still waiting
+    window->refreshNow();
+
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_NE(window->stopExportQuestion(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    exporter->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm().isBatchExporting(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+    EXPECT_EQ(window->stopExportQuestion(), nullptr);
+    EXPECT_EQ(window->findChild<QMessageBox*>("exportAlert"), nullptr);
+    EXPECT_EQ(quitRequests, 2);  // the one asked, then the window's own once it had closed
+    EXPECT_FALSE(vm().isBatchExporting());
+    EXPECT_FALSE(vm().hasPendingSave());
+    EXPECT_EQ(store->recipes[(rollFolder() / "a.png").string()].exposure, 0.5);
+    window.reset();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(path("out")))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"a_Developed.jpg", "b_Developed.jpg", "c_Developed.jpg"}));
+    for (const std::string& name : written)
+        EXPECT_EQ(QImage(QString::fromStdString((path("out") / name).string())).size(), QSize(96, 64)) << name;
+}
+
 // ---------------------------------------------------------------- on fake services
 
 TEST_F(WindowTest, TheLanguageMenusGlobeIsTheEmojiOrADrawnIcon) {

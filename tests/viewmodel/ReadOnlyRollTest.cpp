@@ -29,6 +29,7 @@ protected:
         services.store = std::make_shared<SessionStoreStorage>(*sessionStore);
         services.settings = settings;
         services.timings = timings;
+        settings->remove("lastOpenedFolderBookmark");  // another roll's, when one was opened before
         settings->setValue("lastOpenedFolderPath", QString::fromStdString(roll.string()));
         auto vm = std::make_unique<DarkroomViewModel>(services);  // opens the roll
         QObject::connect(vm.get(), &DarkroomViewModel::statusMessageChanged, vm.get(),
@@ -336,11 +337,79 @@ TEST_F(ReadOnlyRollTest, SavesLandingHomeAgainAreToldAndOnlyAnotherProgramsVersi
     SessionStore beside(besideOnly);
     EXPECT_EQ(beside.loadRecipe(roll / "a.tif")->exposure, 1.25);
     EXPECT_EQ(beside.loadRecipe(roll / "b.tif")->exposure, 2);
+    EXPECT_EQ(vm->inMemoryRecipes().at(idOfTitle(*vm, "b.tif")).exposure, 2);  // what an export of it takes
     EXPECT_FALSE(fs::exists(kept));
     // From now on the line rests at "Ready" again.
     vm->setRating(2);
     select("a.tif");
     EXPECT_EQ(vm->statusMessage(), L10n::tr("status.ready"));
+}
+
+// Kept aside on a full disk while another program wrote the same frames beside
+// the scans, then room again and a rating lands: what comes home is what the
+// frames hold at once, the one on screen and the other (which an export takes),
+// whether the other program's newer field stands over this one's or the two
+// changed different fields; and it is told.
+TEST_F(ReadOnlyRollTest, KeptEditsComingHomeMidSessionAreHeldAsTheirFilesHoldThem) {
+    const fs::path root = dir.path().toStdString();
+    SessionStore::Options besideOnly;
+    besideOnly.keptRollsDirectory = [root] { return root / "nothing kept"; };
+    for (const bool sameField : {true, false}) {
+        SCOPED_TRACE(sameField ? "the same field" : "another field");
+        const fs::path roll = makeRoll(sameField ? "same" : "other", {"a.tif", "b.tif"});
+        auto full = std::make_shared<std::atomic<bool>>(true);
+        statuses.clear();
+        auto vm = open(root, roll, [roll, full](const fs::path& file, std::string_view bytes) {
+            if (*full && file.string().starts_with(roll.string()))
+                return std::make_error_code(std::errc::no_space_on_device);
+            return writeFileAtomically(file, bytes);
+        });
+        const Uuid a = idOfTitle(*vm, "a.tif"), b = idOfTitle(*vm, "b.tif");
+        const auto settleSaves = [&] {
+            for (int round = 0; round < 3; ++round) {
+                sessionStore->flush();
+                if (!idle(*vm)) return false;
+            }
+            return true;
+        };
+        vm->selectPhoto(b);
+        edit(*vm, 0.69);
+        vm->selectPhoto(a);
+        edit(*vm, -1.08);
+        ASSERT_TRUE(settleSaves());
+        ASSERT_TRUE(sessionStore->keptAsideFolder(roll));
+        const fs::path kept = *sessionStore->keptAsideFolder(roll);
+        EditParameters theirs;
+        if (sameField) theirs.exposure = -0.9;
+        else theirs.contrast = 1.3;
+        {
+            SessionStore other(besideOnly);
+            for (const char* scan : {"a.tif", "b.tif"}) {
+                fs::last_write_time(kept / "frames" / scan / "recipe.json",
+                                    fs::file_time_type::clock::now() - std::chrono::minutes(1));
+                other.saveRecipe(theirs, roll / scan);
+            }
+        }
+
+        *full = false;
+        vm->setRating(3);
+        ASSERT_TRUE(settleSaves());
+        ASSERT_FALSE(sessionStore->keptAsideFolder(roll));
+        SessionStore beside(besideOnly);
+        const EditParameters fileOfA = *beside.loadRecipe(roll / "a.tif");
+        const EditParameters fileOfB = *beside.loadRecipe(roll / "b.tif");
+        EXPECT_EQ(fileOfA.exposure, sameField ? -0.9 : -1.08);
+        EXPECT_EQ(fileOfA.contrast, sameField ? 1.0 : 1.3);
+        EXPECT_EQ(fileOfB.exposure, sameField ? -0.9 : 0.69);
+        EXPECT_TRUE(vm->parameters().sameContent(fileOfA));
+        EXPECT_TRUE(vm->inMemoryRecipes().at(a).sameContent(fileOfA));
+        EXPECT_TRUE(vm->inMemoryRecipes().at(b).sameContent(fileOfB));
+        EXPECT_EQ(told(L10n::tr("status.changesTakenIn", std::string("a.tif"))), 1);
+        EXPECT_EQ(conflictCopies(SessionStore::recipeURL(roll / "a.tif").parent_path()).size(), sameField ? 1u : 0u);
+        // Shown again, the frame reads the same.
+        vm->selectPhoto(b);
+        EXPECT_TRUE(vm->parameters().sameContent(fileOfB));
+    }
 }
 
 }  // namespace
