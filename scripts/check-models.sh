@@ -10,7 +10,9 @@ build=$(cd "${1:-build}" && pwd)
 photo=${2:?a photograph (JPEG, PNG or TIFF)}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vantrel
 tfjs=$cache/tfjs-check
-models=$cache/human-models-3.0.4/models
+# The original models, where the build keeps the package it converted.
+kept=$(sed -n 's/^VANTREL_MODEL_KEPT:INTERNAL=//p' "$build/CMakeCache.txt")
+models=${kept:?$build was not configured with the models}/models
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

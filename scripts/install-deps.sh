@@ -16,7 +16,7 @@ PACKAGES=(
   libopencv-dnn-dev nodejs npm
   nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus-daemon
+  xvfb xauth dbus-daemon desktop-file-utils
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/PortraitScene.h"
+#include "common/SubjectModelsNeeded.h"
 #include "engine/analysis/subject/FaceFinder.h"
 #include "engine/analysis/subject/PersonPrior.h"
 #include "engine/analysis/subject/SubjectModels.h"
@@ -727,6 +728,7 @@ TEST(SegmentationEngineTest, WithTheDetectorModelsOrWithoutThem) {
 
     // With the models: the detector does not take the drawing for a person, so the face the
     // finder reports there does not by itself make the frame a portrait.
+    VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
     const subject::SubjectModels& models = subject::SubjectModels::shared();
     ASSERT_TRUE(models.available());
     const auto withModels = SubjectSegmentationEngine(face, &models).segment(viewOf(frame));
@@ -736,6 +738,7 @@ TEST(SegmentationEngineTest, WithTheDetectorModelsOrWithoutThem) {
 }
 
 TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubject) {
+    VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
     // Blades of grass with a sunlit patch: the method without the detector takes the patch for
     // an object; where the detector looked and saw nothing it knows, its fading outline makes
     // it no subject, with the same mask.

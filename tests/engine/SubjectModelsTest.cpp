@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/PortraitScene.h"
+#include "common/SubjectModelsNeeded.h"
 #include "engine/analysis/subject/SubjectChoice.h"
 #include "engine/analysis/subject/SubjectModels.h"
 
@@ -90,6 +91,7 @@ TEST(SubjectModels, ChoosesTheMostProminentKindWithTheOthersThatStandOutNearlyAs
 }
 
 TEST(SubjectModels, ConvertedGraphsGiveTheGoldenOutputs) {
+    VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
     // Taken by scripts/check-models.sh from the original TensorFlow.js models on this picture.
     std::ifstream file(std::string(VANTREL_TEST_DATA_DIR) + "/subject-models-golden.json");
     ASSERT_TRUE(file) << "golden outputs missing";
@@ -133,6 +135,7 @@ TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
     EXPECT_TRUE(missing.personMap(picture).empty());
 
     // A detector cut short and a person model of noise.
+    VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
     const std::filesystem::path beside = SubjectModels::besideProgram();
     std::ifstream whole(beside / "nanodet.pb", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(whole)), {});

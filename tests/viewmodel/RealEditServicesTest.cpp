@@ -161,7 +161,9 @@ TEST_F(EditViewModelTest, WithoutASubjectOrAHorizonTheEnginesAnswerIsReportedAsS
     vm.detectSubject();
     ASSERT_TRUE(waitFor([&] { return !vm.isDetectingSubject(); }, 20000));
     EXPECT_EQ(vm.statusMessage(), L10n::tr("status.visionFallback"));
-    EXPECT_TRUE(subject::SubjectModels::shared().available()) << "detected without the models";
+    if (VANTREL_TEST_WITH_MODELS) {
+        EXPECT_TRUE(subject::SubjectModels::shared().available()) << "detected without the models";
+    }
 
     // The landscape's field meets its hill along a level line: already level, nothing turned.
     vm.autoLevelHorizon();

@@ -91,31 +91,39 @@ function nodeProto(n) {
 }
 
 // ---- weights ---------------------------------------------------------------
+// Bytes per stored value of each quantisation; unquantised weights are 4-byte.
+const QUANTISED_WIDTH = { float16: 2, uint8: 1, uint16: 2 };
+const FLOAT_WIDTH = 4;
+
 function halfToFloat(h) {
-  const s = h & 0x8000 ? -1 : 1, e = (h >> 10) & 0x1f, f = h & 0x3ff;
-  if (e === 0) return s * f * 2 ** -24;
-  if (e === 31) return f ? NaN : s * Infinity;
-  return s * (1 + f / 1024) * 2 ** (e - 15);
+  const sign = h & 0x8000 ? -1 : 1, exponent = (h >> 10) & 0x1f, fraction = h & 0x3ff;
+  if (exponent === 0) return sign * fraction * 2 ** -24;
+  if (exponent === 31) return fraction ? NaN : sign * Infinity;
+  return sign * (1 + fraction / 1024) * 2 ** (exponent - 15);
+}
+
+// One value of weight w stored at byte offset o of its shard data.
+function readValue(data, o, w) {
+  const q = w.quantization;
+  if (!q) return w.dtype === 'int32' ? data.readInt32LE(o) : data.readFloatLE(o);
+  if (q.dtype === 'float16') return halfToFloat(data.readUInt16LE(o));
+  const stored = q.dtype === 'uint8' ? data[o] : data.readUInt16LE(o);
+  return stored * q.scale + q.min;  // affine quantisation: scale and minimum
 }
 
 function readWeights(modelPath, model) {
   const weights = new Map();
+  const shard = (p) => fs.readFileSync(path.join(path.dirname(modelPath), p));
   for (const group of model.weightsManifest) {
-    const data = Buffer.concat(group.paths.map((p) => fs.readFileSync(path.join(path.dirname(modelPath), p))));
+    const data = Buffer.concat(group.paths.map(shard));
     let at = 0;
     for (const w of group.weights) {
       const count = w.shape.reduce((a, b) => a * b, 1);
-      const q = w.quantization;
-      const width = q ? { float16: 2, uint8: 1, uint16: 2 }[q.dtype] : 4;
-      if (!width) throw new Error(`${w.name}: unsupported quantisation ${q.dtype}`);
+      const width = w.quantization ? QUANTISED_WIDTH[w.quantization.dtype] : FLOAT_WIDTH;
+      if (!width) throw new Error(`${w.name}: unsupported quantisation ${w.quantization.dtype}`);
       if (at + count * width > data.length) throw new Error(`${w.name}: weights end early`);
       const values = new (w.dtype === 'int32' ? Int32Array : Float32Array)(count);
-      for (let k = 0; k < count; ++k) {
-        const o = at + k * width;
-        if (!q) values[k] = w.dtype === 'int32' ? data.readInt32LE(o) : data.readFloatLE(o);
-        else if (q.dtype === 'float16') values[k] = halfToFloat(data.readUInt16LE(o));
-        else values[k] = (q.dtype === 'uint8' ? data[o] : data.readUInt16LE(o)) * q.scale + q.min;
-      }
+      for (let k = 0; k < count; ++k) values[k] = readValue(data, at + k * width, w);
       weights.set(w.name, { dtype: w.dtype === 'int32' ? DTYPES.DT_INT32 : DTYPES.DT_FLOAT, shape: w.shape, values });
       at += count * width;
     }
@@ -128,21 +136,51 @@ const source = (input) => input.replace(/^\^/, '').replace(/:\d+$/, '');
 const TO_NCHW = '0,3,1,2', TO_NHWC = '0,2,3,1';
 const NHWC_OPS = new Set(['Conv2D', 'DepthwiseConv2dNative', 'MaxPool', 'AvgPool', 'ResizeBilinear', 'Conv2DBackpropInput']);
 const ELEMENTWISE = new Set(['Add', 'AddV2', 'Sub', 'Mul']);
+// Ops that take an NCHW tensor as it is: they name no axis (or, for SplitV and Reshape, only
+// behind the cut the caller decodes).
+const LAYOUT_FREE = new Set(['Const', 'LeakyRelu', 'Relu', 'Sigmoid', 'Identity', ...ELEMENTWISE, 'SplitV', 'Reshape']);
+const NHWC_AXIS = [0, 3, 1, 2];  // an NCHW axis's place in NHWC
+// A -inf pad before a max-pool becomes a zero pad of the input shifted up by this, taken off
+// again after the pool: a power of two, so adding and taking it away rounds least.
+const POOL_SHIFT = 1024;
+const NEG_INF_BELOW = -1e30;  // a fill this low counts as -inf
 
-function toNhwc(nodes, weights) {
+// An image input of three channels in front is NCHW (TF.js graphs converted from ONNX).
+const isNchwImage = (placeholder) => {
+  const dims = placeholder.attr.shape.shape.dim;
+  return dims.length === 4 && dims[1].size === '3';
+};
+
+// Element (x, y, z, t) of an A x B x C x D array, moved to (x, z, t, y) of A x C x D x B.
+function nchwArrayToNhwc(w) {
+  const [a, b, c, d] = w.shape, v = new Float32Array(w.values.length);
+  for (let x = 0; x < a; ++x) for (let y = 0; y < b; ++y) for (let z = 0; z < c; ++z) for (let t = 0; t < d; ++t)
+    v[((x * c + z) * d + t) * b + y] = w.values[((x * b + y) * c + z) * d + t];
+  return { dtype: w.dtype, shape: [a, c, d, b], values: v };
+}
+
+// 'nchw', 'nhwc' or 'other' for each node's output, in the graph's order (inputs first).
+function layouts(nodes, weights) {
   const byName = new Map(nodes.map((n) => [n.name, n]));
   const perm = (n) => Array.from(weights.get(source(n.input[1])).values).join(',');
-  const layout = new Map();
   const dataInput = (n) => (n.input || []).find((i) => byName.get(source(i)).op !== 'Const');
-  for (const n of nodes) {  // TF.js lists nodes in an order where inputs come first
-    let l = 'nhwc';
-    if (n.op === 'Placeholder') l = n.attr.shape.shape.dim.length === 4 && n.attr.shape.shape.dim[1].size === '3' ? 'nchw' : 'nhwc';
-    else if (n.op === 'Transpose') l = perm(n) === TO_NCHW ? 'nchw' : perm(n) === TO_NHWC ? 'nhwc' : 'other';
-    else if (!NHWC_OPS.has(n.op) && dataInput(n)) l = layout.get(source(dataInput(n)));
-    layout.set(n.name, l);
-  }
-  if (![...layout.values()].includes('nchw')) return nodes;
+  const layout = new Map();
+  const layoutOf = (n) => {
+    if (n.op === 'Placeholder') return isNchwImage(n) ? 'nchw' : 'nhwc';
+    if (n.op === 'Transpose') return { [TO_NCHW]: 'nchw', [TO_NHWC]: 'nhwc' }[perm(n)] || 'other';
+    if (!NHWC_OPS.has(n.op) && dataInput(n)) return layout.get(source(dataInput(n)));
+    return 'nhwc';
+  };
+  for (const n of nodes) layout.set(n.name, layoutOf(n));
+  return layout;
+}
 
+function toNhwc(nodes, weights) {
+  const layout = layouts(nodes, weights);
+  const anyNchw = [...layout.values()].includes('nchw');
+  if (!anyNchw && !nodes.some((n) => n.op === 'PadV2')) return nodes;
+
+  const out = [];
   const alias = new Map();
   const resolve = (input) => {
     const s = source(input);
@@ -154,42 +192,43 @@ function toNhwc(nodes, weights) {
     out.push(constant(newName, t));
     return newName;
   };
-  const out = [];
   const padToNhwc = (name) => {
-    const p = Array.from(weights.get(name).values);  // N, C, H, W pairs
-    return copyConst(`${name}/nhwc`, { dtype: DTYPES.DT_INT32, shape: [4, 2], values: [p[0], p[1], p[4], p[5], p[6], p[7], p[2], p[3]] });
+    const [n0, n1, c0, c1, h0, h1, w0, w1] = Array.from(weights.get(name).values);
+    return copyConst(`${name}/nhwc`, { dtype: DTYPES.DT_INT32, shape: [4, 2], values: [n0, n1, h0, h1, w0, w1, c0, c1] });
   };
   const axisToNhwc = (name) => {
     const a = weights.get(name).values[0];
-    const mapped = [0, 3, 1, 2][a < 0 ? a + 4 : a];
-    return copyConst(`${name}/nhwc`, { dtype: DTYPES.DT_INT32, shape: [], values: [mapped] });
+    return copyConst(`${name}/nhwc`, { dtype: DTYPES.DT_INT32, shape: [], values: [NHWC_AXIS[a < 0 ? a + 4 : a]] });
   };
   const shiftBy = (name, input, c) => {
     const k = copyConst(`${name}/c`, { dtype: DTYPES.DT_FLOAT, shape: [], values: [c] });
     out.push({ name, op: 'AddV2', input: [input, k], attr: { T: { type: 'DT_FLOAT' } } });
     return name;
   };
+  const reads = (m, name) => (m.input || []).some((i) => source(i) === name || resolve(i) === name);
+  // The nodes that read a node's output, looking through the Transposes that become aliases.
+  const readers = (name) => nodes.filter((m) => reads(m, name)).flatMap((u) => (u.op === 'Transpose' ? readers(u.name) : [u]));
+
   const unshift = new Set();
   for (const n0 of nodes) {
     const n = { ...n0, input: (n0.input || []).map(resolve) };
     const nchw = layout.get(n0.name) === 'nchw';
-    if (n.op === 'Transpose' && layout.get(n0.name) !== 'other') {
+    if (n.op === 'Transpose' && anyNchw && layout.get(n0.name) !== 'other') {
       alias.set(n.name, n.input[0]);
       continue;
     }
     if (n.op === 'Placeholder' && nchw) {
-      const d = n.attr.shape.shape.dim;
-      n.attr = { ...n.attr, shape: { shape: { dim: [d[0], d[2], d[3], d[1]] } } };
+      const [batch, channels, height, width] = n.attr.shape.shape.dim;
+      n.attr = { ...n.attr, shape: { shape: { dim: [batch, height, width, channels] } } };
     } else if (n.op === 'Pad' && nchw) {
       n.input[1] = padToNhwc(source(n.input[1]));
     } else if (n.op === 'PadV2') {
-      // No PadV2 in OpenCV. A pad of -inf in front of a max-pool equals the
-      // max-pool of the zero-padded x + C, less C, for C above -min(x).
+      // No PadV2 in OpenCV. A pad of -inf in front of a max-pool equals the max-pool of
+      // the zero-padded x + C, less C, for C above -min(x).
       const fill = weights.get(source(n.input[2])).values[0];
-      const users = nodes.filter((m) => (m.input || []).some((i) => resolve(i) === n.name || source(i) === n.name));
-      const pools = users.flatMap((u) => (u.op === 'Transpose' ? nodes.filter((m) => (m.input || []).some((i) => source(i) === u.name)) : [u]));
-      if (fill > -1e30 || !pools.every((p) => p.op === 'MaxPool')) throw new Error(`${n.name}: only a -inf pad before a max-pool is supported`);
-      const shifted = shiftBy(`${n.name}/shift`, n.input[0], kShift);
+      const pools = readers(n.name);
+      if (fill > NEG_INF_BELOW || !pools.every((p) => p.op === 'MaxPool')) throw new Error(`${n.name}: only a -inf pad before a max-pool is supported`);
+      const shifted = shiftBy(`${n.name}/shift`, n.input[0], POOL_SHIFT);
       const paddings = nchw ? padToNhwc(source(n.input[1])) : n.input[1];
       out.push({ name: n.name, op: 'Pad', input: [shifted, paddings], attr: { T: n.attr.T, Tpaddings: n.attr.Tpaddings } });
       for (const p of pools) unshift.add(p.name);
@@ -199,30 +238,31 @@ function toNhwc(nodes, weights) {
     } else if (ELEMENTWISE.has(n.op) && nchw) {
       n.input = n.input.map((i) => {
         const w = weights.get(source(i));
-        if (!w || w.shape.length !== 4) return i;
-        const [a, b, c, d] = w.shape, v = new Float32Array(w.values.length);
-        for (let x = 0; x < a; ++x) for (let y = 0; y < b; ++y) for (let z = 0; z < c; ++z) for (let t = 0; t < d; ++t)
-          v[((x * c + z) * d + t) * b + y] = w.values[((x * b + y) * c + z) * d + t];
-        return copyConst(`${source(i)}/nhwc`, { dtype: w.dtype, shape: [a, c, d, b], values: v });
+        return w && w.shape.length === 4 ? copyConst(`${source(i)}/nhwc`, nchwArrayToNhwc(w)) : i;
       });
-    } else if (nchw && !['Const', 'LeakyRelu', 'Relu', 'Sigmoid', 'Identity', 'Add', 'AddV2', 'Sub', 'Mul', 'SplitV', 'Reshape'].includes(n.op)) {
+    } else if (nchw && !LAYOUT_FREE.has(n.op)) {
       throw new Error(`${n.name}: ${n.op} on an NCHW tensor is not supported`);
     }
-    out.push(n);
     if (unshift.has(n.name)) {
       const pooled = `${n.name}/pooled`;
-      out[out.length - 1] = { ...n, name: pooled };
-      shiftBy(n.name, pooled, -kShift);
+      out.push({ ...n, name: pooled });
+      shiftBy(n.name, pooled, -POOL_SHIFT);
+    } else {
+      out.push(n);
     }
   }
   return out;
 }
-const kShift = 1024;  // a power of two: adding and taking it away again rounds least
 
+// Cuts the graph before every node of the op, making its data input an output head_0, head_1...
 function cutBefore(nodes, op) {
   const heads = [];
   const renamed = new Map();
-  for (const n of nodes) if (n.op === op) renamed.set(source(n.input[0]), `head_${heads.push(n) - 1}`);
+  for (const n of nodes) {
+    if (n.op !== op) continue;
+    heads.push(n);
+    renamed.set(source(n.input[0]), `head_${heads.length - 1}`);
+  }
   if (!heads.length) throw new Error(`no ${op} to cut before`);
   const out = nodes.map((n) => {
     const m = { ...n, input: (n.input || []).map((i) => renamed.get(i) || i) };
@@ -232,6 +272,7 @@ function cutBefore(nodes, op) {
   return { nodes: out, outputs: [...renamed.values()] };
 }
 
+// The nodes the outputs depend on, in their order.
 function prune(nodes, outputs) {
   const byName = new Map(nodes.map((n) => [n.name, n]));
   const keep = new Set();
@@ -283,4 +324,4 @@ if (require.main === module) {
     process.exit(1);
   }
 }
-module.exports = { convert };
+module.exports = { convert, readWeights, toNhwc, cutBefore, prune };
