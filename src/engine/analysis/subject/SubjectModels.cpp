@@ -42,14 +42,52 @@ Kind kindOf(int label) {
     return Kind::other;
 }
 
+float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b) {
+    const float inter = (a & b).area();
+    return inter / std::max(1e-6f, a.area() + b.area() - inter);
+}
+
+namespace {
+
+// Whether a head output has the layout the decoding expects; its bins per box side.
+int binsOf(const cv::Mat& head) {
+    if (head.dims != 4 || head.type() != CV_32F || head.size[0] != 1 || head.size[2] <= 0 || head.size[3] <= 0) return 0;
+    const int bins = (head.size[1] - kDetectorClasses) / 4;
+    return bins >= 1 && head.size[1] == kDetectorClasses + 4 * bins ? bins : 0;
+}
+
+}  // namespace
+
+cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind) {
+    cv::Mat finest;
+    for (const cv::Mat& head : heads)
+        if (binsOf(head) && (finest.empty() || head.size[2] > finest.rows)) finest.create(head.size[2], head.size[3], CV_32F);
+    if (finest.empty() || kind == Kind::other) return {};
+    finest.setTo(0);
+    for (const cv::Mat& head : heads) {
+        if (!binsOf(head)) continue;
+        const int h = head.size[2], w = head.size[3];
+        const std::size_t plane = std::size_t(h) * std::size_t(w);
+        cv::Mat here(h, w, CV_32F, cv::Scalar(0));
+        const float* data = head.ptr<float>();
+        for (int c = 0; c < kDetectorClasses; ++c) {
+            if (kindOf(c) != kind) continue;
+            const float* logits = data + std::size_t(c) * plane;
+            for (std::size_t i = 0; i < plane; ++i) here.ptr<float>()[i] = std::max(here.ptr<float>()[i], sigmoid(logits[i]));
+        }
+        cv::resize(here, here, finest.size(), 0, 0, cv::INTER_LINEAR);
+        cv::max(finest, here, finest);
+    }
+    return finest;
+}
+
 std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::Size picture, float minScore) {
     std::vector<Detection> found;
     const float sx = float(picture.width) / kDetectorSide, sy = float(picture.height) / kDetectorSide;
     for (const cv::Mat& head : heads) {
-        if (head.dims != 4 || head.type() != CV_32F || head.size[0] != 1 || head.size[2] <= 0) continue;
-        const int channels = head.size[1], h = head.size[2], w = head.size[3];
-        const int bins = (channels - kDetectorClasses) / 4;
-        if (bins < 1 || channels != kDetectorClasses + 4 * bins) continue;
+        const int bins = binsOf(head);
+        if (!bins) continue;
+        const int h = head.size[2], w = head.size[3];
         const float stride = float(kDetectorSide) / float(h);
         const std::size_t plane = std::size_t(h) * std::size_t(w);
         const float* data = head.ptr<float>();
@@ -76,10 +114,8 @@ std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::S
     std::sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.score > b.score; });
     std::vector<Detection> kept;
     for (const Detection& d : found) {
-        const bool covered = std::any_of(kept.begin(), kept.end(), [&](const Detection& k) {
-            const float inter = (k.box & d.box).area();
-            return k.label == d.label && inter > kOverlap * (k.box.area() + d.box.area() - inter);
-        });
+        const bool covered = std::any_of(kept.begin(), kept.end(),
+                                         [&](const Detection& k) { return k.label == d.label && boxOverlap(k.box, d.box) > kOverlap; });
         if (!covered) kept.push_back(d);
     }
     return kept;
@@ -166,11 +202,22 @@ std::optional<std::vector<cv::Mat>> SubjectModels::detectorHeads(const cv::Mat& 
     return heads;
 }
 
+namespace {
+constexpr float kMinScore = 0.25f;  // weaker detections are noise for any purpose here
+}  // namespace
+
 std::optional<std::vector<Detection>> SubjectModels::detect(const cv::Mat& rgb) const {
-    constexpr float kMinScore = 0.25f;  // weaker ones are noise for any purpose here
     auto heads = detectorHeads(rgb);
     if (!heads) return std::nullopt;
     return decodeDetections(*heads, rgb.size(), kMinScore);
+}
+
+std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
+    auto heads = detectorHeads(rgb);
+    if (!heads) return std::nullopt;
+    Sight sight{decodeDetections(*heads, rgb.size(), kMinScore), {}};
+    for (Kind k : {Kind::person, Kind::animal, Kind::vehicle}) sight.kinds[int(k)] = kindMap(*heads, k);
+    return sight;
 }
 
 cv::Mat SubjectModels::personMap(const cv::Mat& rgb) const {

@@ -117,7 +117,7 @@ SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& fore
 }  // namespace
 
 SubjectSegmentationEngine::SubjectSegmentationEngine()
-    : faces_(&CascadeFaceFinder::shared()), models_(&subject::SubjectModels::shared()) {}
+    : faces_(&CascadeFaceFinder::shared()), detector_(&subject::SubjectModels::shared()) {}
 
 const SubjectSegmentationEngine& SubjectSegmentationEngine::shared() {
     static const SubjectSegmentationEngine instance;
@@ -157,10 +157,10 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segmen
     // The detector first: it knows people, animals and vehicles far better than
     // faces and attention do. What it does not know, or does not see clearly, is
     // left to the method that finds subjects without it.
-    const auto found = models_ ? models_->detect(rgb) : std::nullopt;
-    const auto choice = found ? subject::chooseSubject(*found, rgb.size()) : std::nullopt;
+    const auto found = detector_ ? detector_->look(rgb) : std::nullopt;
+    const auto choice = found ? subject::chooseSubject(found->found, rgb.size()) : std::nullopt;
     if (choice)
-        if (auto mask = fromDetections(rgb, small, *choice)) return mask;
+        if (auto mask = fromDetections(rgb, small, *found, *choice)) return mask;
     auto mask = withoutDetector(rgb, small, found.has_value());
     // Where the detector looked and saw nothing it knows, the weakest of the
     // verdicts without it, an object whose outline fades into the scene over
@@ -173,6 +173,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segmen
 }
 
 std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDetections(const cv::Mat& rgb, const cv::Mat& small,
+                                                                                        const subject::Sight&,
                                                                                         const subject::Choice& choice) const {
     const double sx = double(small.cols) / rgb.cols, sy = double(small.rows) / rgb.rows;
     const cv::Rect inRgb({}, rgb.size()), inSmall({}, small.size());
@@ -199,7 +200,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDe
             const cv::Rect crop = enlarged(d.box, kPersonMargin) & inRgb;
             const cv::Rect onMask = onSmall(crop);
             if (crop.width < 2 || crop.height < 2 || onMask.empty()) continue;
-            const cv::Mat map = models_->personMap(rgb(crop));
+            const cv::Mat map = detector_->personMap(rgb(crop));
             if (map.empty()) return std::nullopt;
             cv::Mat fitted;
             cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);

@@ -23,8 +23,9 @@ namespace vantrel {
 
 class FaceFinder;
 namespace subject {
-class SubjectModels;
+class Detector;
 struct Choice;
+struct Sight;
 }  // namespace subject
 
 class SubjectSegmentationEngine {
@@ -47,9 +48,9 @@ public:
 
     // With OpenCV's face cascades and the models beside the program.
     SubjectSegmentationEngine();
-    // With `faces`, and `models` unless none (then without the detector).
-    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::SubjectModels* models = nullptr)
-        : faces_(&faces), models_(models) {}
+    // With `faces`, and `detector` unless none (then without it).
+    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::Detector* detector = nullptr)
+        : faces_(&faces), detector_(detector) {}
 
     static const SubjectSegmentationEngine& shared();
 
@@ -89,11 +90,12 @@ public:
     std::optional<Mask> segmentWorking(const cv::Mat& rgb) const;
 
 private:
-    std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Choice& choice) const;
+    std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Sight& sight,
+                                       const subject::Choice& choice) const;
     std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool detectorLooked) const;
 
     const FaceFinder* faces_;
-    const subject::SubjectModels* models_;
+    const subject::Detector* detector_;
 };
 
 }  // namespace vantrel
