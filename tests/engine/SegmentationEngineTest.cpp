@@ -764,6 +764,12 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
         double leastOverlap;
     };
     std::vector<Row> rows;
+    {  // One person, the box short of the feet: the crop must not end the legs.
+        Row r{"one person, a short box", testing::mottledGround(size, 3), standing(size, 600, 120, 600), {}, F::person, 0.95};
+        paint(r.frame, r.truth, red);
+        r.sight.found = {seen(r.truth, 0, 0.8f, {0, 0, 0, -150})};
+        rows.push_back(std::move(r));
+    }
     {  // Four people side by side, touching; two of them seen less surely as they overlap.
         Row r{"a group of four", testing::mottledGround(size, 4), cv::Mat::zeros(size, CV_8U), {}, F::person, 0.9};
         const float scores[] = {0.8f, 0.41f, 0.75f, 0.45f};
@@ -788,6 +794,21 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
         r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
         rows.push_back(std::move(r));
     }
+    {  // An animal on ground of nearly its colour, its box loose below and short of its head.
+        Row r{"an animal on its own colour", testing::mottledGround(size, 6), beast(size, 280, 330, 650), {}, F::animal, 0.8};
+        r.frame.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p = {std::uint8_t(p[0] + 70), std::uint8_t(p[1] + 5), std::uint8_t(p[2] + 20), 255}; });
+        paint(r.frame, r.truth, {150, 105, 70});
+        r.sight.found = {seen(r.truth, 21, 0.7f, {70, 90, 80, 40})};
+        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        rows.push_back(std::move(r));
+    }
+    {  // An animal whose box fills the frame says nothing of where it ends: it is cut out as an object is.
+        Row r{"a box filling the frame", testing::mottledGround(size, 7), beast(size, 220, 300, 750), {}, F::object, 0.8};
+        paint(r.frame, r.truth, brown);
+        r.sight.found = {{{0, 0, 1200, 800}, 16, 0.8f}};
+        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        rows.push_back(std::move(r));
+    }
     {  // A thing the detector reads nearly as surely as a person or a dog.
         Row r{"a thing of an open kind", testing::mottledGround(size, 8), standing(size, 600, 150, 550), {}, F::object, 0.9};
         paint(r.frame, r.truth, {90, 90, 200});
@@ -804,6 +825,15 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
     };
     for (const Row& row : rows) check(row);
 
+    // The detector saw a person, but its boxes leave no ground and the segmentation finds
+    // nobody: the face the finder sees still makes a person.
+    cv::Mat frame = testing::mottledGround(size, 9, true);
+    testing::drawPerson(frame, {600, 300}, 200, {235, 235, 230, 255});
+    const PlacedFaces face(size, {testing::faceBox({600, 300}, 200)});
+    const PlantedSight person(subject::Sight{{{{10, 10, 1180, 780}, 0, 0.7f}}, {}});
+    const auto mask = SubjectSegmentationEngine(face, &person).segment(viewOf(frame));
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(mask->found, F::person);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ public:
 private:
     std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Sight& sight,
                                        const subject::Choice& choice) const;
-    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool detectorLooked) const;
+    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool noPersonSeen) const;
 
     const FaceFinder* faces_;
     const subject::Detector* detector_;
