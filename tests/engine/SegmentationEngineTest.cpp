@@ -825,6 +825,19 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
     };
     for (const Row& row : rows) check(row);
 
+    // The detector sees no person, animal or vehicle: the thing the method without it finds
+    // is a subject where the detector sees it as something, however faintly, and none where
+    // it sees nothing at all there.
+    const Row& thing = rows.back();
+    subject::Sight faint{{}, {}};
+    for (double scale : {0.2, 0.0}) {
+        faint.kinds[int(subject::Kind::other)] = coarseMap(thing.truth) * (scale / 0.7);
+        const PlantedSight sight(faint);
+        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(thing.frame));
+        ASSERT_TRUE(mask.has_value());
+        EXPECT_EQ(mask->found, scale > 0 ? F::object : F::attention);
+    }
+
     // The detector saw a person, but its boxes leave no ground and the segmentation finds
     // nobody: the face the finder sees still makes a person.
     cv::Mat frame = testing::mottledGround(size, 9, true);

@@ -62,7 +62,7 @@ cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind) {
     cv::Mat finest;
     for (const cv::Mat& head : heads)
         if (binsOf(head) && (finest.empty() || head.size[2] > finest.rows)) finest.create(head.size[2], head.size[3], CV_32F);
-    if (finest.empty() || kind == Kind::other) return {};
+    if (finest.empty()) return {};
     finest.setTo(0);
     for (const cv::Mat& head : heads) {
         if (!binsOf(head)) continue;
@@ -71,7 +71,7 @@ cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind) {
         cv::Mat here(h, w, CV_32F, cv::Scalar(0));
         const float* data = head.ptr<float>();
         for (int c = 0; c < kDetectorClasses; ++c) {
-            if (kindOf(c) != kind) continue;
+            if (kind != Kind::other && kindOf(c) != kind) continue;
             const float* logits = data + std::size_t(c) * plane;
             for (std::size_t i = 0; i < plane; ++i) here.ptr<float>()[i] = std::max(here.ptr<float>()[i], sigmoid(logits[i]));
         }
@@ -216,7 +216,7 @@ std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
     auto heads = detectorHeads(rgb);
     if (!heads) return std::nullopt;
     Sight sight{decodeDetections(*heads, rgb.size(), kMinScore), {}};
-    for (Kind k : {Kind::person, Kind::animal, Kind::vehicle}) sight.kinds[int(k)] = kindMap(*heads, k);
+    for (Kind k : {Kind::person, Kind::animal, Kind::vehicle, Kind::other}) sight.kinds[int(k)] = kindMap(*heads, k);
     return sight;
 }
 

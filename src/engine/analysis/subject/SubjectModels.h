@@ -5,7 +5,6 @@
 // Loaded once, on first use; when a file is missing or damaged every call
 // answers "not available" and subjects are found without them.
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -30,13 +29,14 @@ Kind kindOf(int label);
 // How much two boxes overlap: their intersection over their union, 0 ... 1.
 float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b);
 
-// What the detector sees in a picture: its boxes, and for each kind but `other`
-// a coarse map over the whole picture (the detector's finest grid) of how surely
-// it sees a thing of that kind there, 0 ... 1; a map may be empty.
+// What the detector sees in a picture: its boxes, and for each kind a coarse map
+// over the whole picture (the detector's finest grid) of how surely it sees a
+// thing of that kind there (for `other`, a thing of any class), 0 ... 1; a map
+// may be empty.
 struct Sight {
     std::vector<Detection> found;
-    cv::Mat kinds[3];  // person, animal, vehicle
-    const cv::Mat& of(Kind kind) const { return kinds[std::min(int(kind), 2)]; }
+    cv::Mat kinds[4];  // person, animal, vehicle, anything
+    const cv::Mat& of(Kind kind) const { return kinds[int(kind)]; }
 };
 
 // The detector's input side and classes, the person segmentation's side.
@@ -50,8 +50,9 @@ inline constexpr int kPersonSide = 256;
 // picture of `picture`, above `minScore`, overlaps suppressed per class.
 std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::Size picture, float minScore);
 
-// How surely the detector's head outputs see `kind` in each cell, the best of
-// its classes, each stride brought onto the finest grid and the surest kept.
+// How surely the detector's head outputs see `kind` (`other`: any class) in each
+// cell, the best of its classes, each stride brought onto the finest grid and the
+// surest kept.
 cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind);
 
 // The detector's input blob of an 8-bit RGB picture (BGR, normalised, 416 x 416).

@@ -35,6 +35,9 @@ constexpr float kPersonMargin = 0.25f;
 // not the thing, and the thing's colours are learnt where it sees at least half.
 constexpr float kBoxMargin = 0.3f;
 constexpr float kSeen = 0.5f;
+// The detector's faintest sight of a thing: a score (of any class) below it in
+// every cell is nothing seen.
+constexpr double kFaintest = 0.1;
 // GrabCut learns the ground from at least this share of the frame.
 constexpr double kMinGroundOutside = 0.1;
 // The segmentation has found a detected person when it covers this share of the box.
@@ -177,6 +180,17 @@ cv::Mat peopleMap(const subject::Detector& detector, const cv::Mat& rgb, const s
     return people;
 }
 
+// Whether the detector's map of anything (empty when unknown) sees a thing of some
+// class, however faintly, somewhere in `object` (255).
+bool seenAtAll(const cv::Mat& anything, const cv::Mat& object) {
+    if (anything.empty()) return true;
+    cv::Mat map;
+    cv::resize(anything, map, object.size(), 0, 0, cv::INTER_LINEAR);
+    double most = 0;
+    cv::minMaxLoc(map, nullptr, &most, nullptr, nullptr, object);
+    return most >= kFaintest;
+}
+
 SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& foreground, SubjectSegmentationEngine::Found found) {
     return {foreground.cols, foreground.rows, subject::feathered(foreground, rgb), found};
 }
@@ -234,12 +248,18 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segmen
                                   return subject::kindOf(d.label) == subject::Kind::person;
                               });
     auto mask = withoutDetector(rgb, small, noPersonSeen);
-    // Where the detector looked and saw nothing it knows, the weakest of the
-    // verdicts without it, an object whose outline fades into the scene over
-    // much of its length (a patch of grass, a stretch of sea), is no subject.
+    // No distinct subject: where the detector looked and saw no person, animal or
+    // vehicle clearly, the weakest of the verdicts without it, an object, is no
+    // subject when its outline fades into the scene over much of its length (a
+    // patch of grass, a stretch of sea), or when the detector sees nothing at all
+    // in it, not even faintly a thing of any class it knows: a mass of cloud, a
+    // mountainside, a ravine seen from above. A thing the detector has no class for
+    // (a flower, a rocket) still stirs some of its cells.
     if (found && !choice && mask && mask->found == Found::object) {
         const cv::Mat soft(mask->height, mask->width, CV_32F, mask->values.data());
-        if (!subject::outlineStandsApart(small, soft > 0.5f)) mask->found = Found::attention;
+        const cv::Mat object = soft > 0.5f;
+        if (!subject::outlineStandsApart(small, object) || !seenAtAll(found->of(subject::Kind::other), object))
+            mask->found = Found::attention;
     }
     return mask;
 }
