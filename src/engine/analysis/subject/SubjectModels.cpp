@@ -14,6 +14,8 @@ namespace {
 // NanoDet's training normalisation (BGR order).
 const cv::Scalar kDetectorMean(103.53, 116.28, 123.675), kDetectorScale(1 / 57.375, 1 / 57.12, 1 / 58.395);
 constexpr float kOverlap = 0.5f;  // boxes of one class overlapping more than this are one thing
+// A large frame's tiles each span this share of its width and height.
+constexpr double kTileShare = 0.6;
 // The converter names the detector's outputs so, one per stride.
 const std::vector<cv::String> kHeads = {"head_0", "head_1", "head_2"};
 
@@ -203,7 +205,20 @@ std::optional<std::vector<cv::Mat>> SubjectModels::detectorHeads(const cv::Mat& 
 }
 
 namespace {
+
 constexpr float kMinScore = 0.25f;  // weaker detections are noise for any purpose here
+
+// Whether `map` (a kind map over a picture of `picture`) sees its kind at least faintly over `box`.
+bool seenThere(const cv::Mat& map, const cv::Rect2f& box, cv::Size picture) {
+    const float sx = float(map.cols) / float(picture.width), sy = float(map.rows) / float(picture.height);
+    const cv::Rect cells = cv::Rect(cv::Point(int(box.x * sx), int(box.y * sy)),
+                                    cv::Point(int(std::ceil(box.br().x * sx)), int(std::ceil(box.br().y * sy)))) &
+                           cv::Rect({}, map.size());
+    double most = 0;
+    if (!cells.empty()) cv::minMaxLoc(map(cells), nullptr, &most);
+    return most >= kFaintest;
+}
+
 }  // namespace
 
 std::optional<std::vector<Detection>> SubjectModels::detect(const cv::Mat& rgb) const {
@@ -217,6 +232,33 @@ std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
     if (!heads) return std::nullopt;
     Sight sight{decodeDetections(*heads, rgb.size(), kMinScore), {}};
     for (Kind k : {Kind::person, Kind::animal, Kind::vehicle, Kind::other}) sight.kinds[int(k)] = kindMap(*heads, k);
+    if (std::min(rgb.cols, rgb.rows) < 2 * kDetectorSide) return sight;
+    // The detector sees the whole frame reduced to its input, where a figure a tenth of the
+    // frame high is a few cells tall: a large frame is looked at once more in four overlapping
+    // tiles. A tile adds only things no larger than the tiles' overlap (each lies whole in some
+    // tile; a larger one the whole look sees well enough, and a tile's sight of it, cut or not,
+    // is no better), that lie whole inside it, are not mostly inside a box of their kind already
+    // found, and are borne out by the whole look seeing their kind there, however faintly.
+    const cv::Rect frame({}, rgb.size());
+    const cv::Size tile(int(rgb.cols * kTileShare), int(rgb.rows * kTileShare));
+    const cv::Size2f overlap(float(2 * tile.width - rgb.cols), float(2 * tile.height - rgb.rows));
+    for (int k = 0; k < 4; ++k) {
+        const cv::Rect at(cv::Point(k % 2 * (rgb.cols - tile.width), k / 2 * (rgb.rows - tile.height)), tile);
+        const auto tileHeads = detectorHeads(rgb(at));
+        if (!tileHeads) continue;
+        for (Detection d : decodeDetections(*tileHeads, tile, kMinScore)) {
+            d.box += cv::Point2f(at.tl());
+            const cv::Rect2f inside(cv::Rect2f(at) & cv::Rect2f(frame));
+            const bool cut = (d.box.x <= inside.x + 1 && at.x > 0) || (d.box.y <= inside.y + 1 && at.y > 0) ||
+                             (d.box.br().x >= inside.br().x - 1 && at.br().x < frame.br().x) ||
+                             (d.box.br().y >= inside.br().y - 1 && at.br().y < frame.br().y);
+            const bool known = std::any_of(sight.found.begin(), sight.found.end(), [&](const Detection& f) {
+                return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kOverlap * d.box.area();
+            });
+            const bool small = d.box.width <= overlap.width && d.box.height <= overlap.height;
+            if (small && !cut && !known && seenThere(sight.of(kindOf(d.label)), d.box, rgb.size())) sight.found.push_back(d);
+        }
+    }
     return sight;
 }
 

@@ -39,6 +39,10 @@ struct Sight {
     const cv::Mat& of(Kind kind) const { return kinds[int(kind)]; }
 };
 
+// The detector's faintest sight of a thing: a score (of any class) below it in
+// every cell of a place is nothing seen there.
+inline constexpr double kFaintest = 0.1;
+
 // The detector's input side and classes, the person segmentation's side.
 inline constexpr int kDetectorSide = 416;
 inline constexpr int kDetectorClasses = 80;

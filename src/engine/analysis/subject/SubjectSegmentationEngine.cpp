@@ -35,9 +35,6 @@ constexpr float kPersonMargin = 0.25f;
 // not the thing, and the thing's colours are learnt where it sees at least half.
 constexpr float kBoxMargin = 0.3f;
 constexpr float kSeen = 0.5f;
-// The detector's faintest sight of a thing: a score (of any class) below it in
-// every cell is nothing seen.
-constexpr double kFaintest = 0.1;
 // GrabCut learns the ground from at least this share of the frame.
 constexpr double kMinGroundOutside = 0.1;
 // The segmentation has found a detected person when it covers this share of the box.
@@ -188,7 +185,7 @@ bool seenAtAll(const cv::Mat& anything, const cv::Mat& object) {
     cv::resize(anything, map, object.size(), 0, 0, cv::INTER_LINEAR);
     double most = 0;
     cv::minMaxLoc(map, nullptr, &most, nullptr, nullptr, object);
-    return most >= kFaintest;
+    return most >= subject::kFaintest;
 }
 
 SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& foreground, SubjectSegmentationEngine::Found found) {
