@@ -822,6 +822,10 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
         ASSERT_TRUE(mask.has_value());
         EXPECT_EQ(mask->found, row.found);
         EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
+        // What a short box misses (legs, a head, a tail) is kept all the same.
+        cv::Mat beyond = row.truth.clone();
+        for (const subject::Detection& d : row.sight.found) beyond(cv::Rect(d.box) & cv::Rect({}, size)).setTo(0);
+        EXPECT_GE(cv::countNonZero(beyond) ? meanWhere(*mask, size, beyond) : 1.0, 0.6);
     };
     for (const Row& row : rows) check(row);
 
