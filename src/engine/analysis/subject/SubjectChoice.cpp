@@ -13,9 +13,9 @@ constexpr double kMinArea = 0.002;
 constexpr double kNearly = 0.4;
 // How much a box at a corner counts against one at the centre.
 constexpr double kOffCentre = 0.5;
-// A box of another kind over the same place (overlapping this much) and
-// scored within this margin leaves the kind of the thing there open.
-constexpr float kSamePlace = 0.5f, kKindMargin = 0.2f;
+// A box of another kind over the same place and scored within this margin
+// leaves the kind of the thing there open.
+constexpr float kKindMargin = 0.2f;
 
 bool touch(const cv::Rect2f& a, const cv::Rect2f& b) { return (a & b).area() > 0; }
 

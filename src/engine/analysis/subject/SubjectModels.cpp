@@ -13,7 +13,6 @@ namespace {
 
 // NanoDet's training normalisation (BGR order).
 const cv::Scalar kDetectorMean(103.53, 116.28, 123.675), kDetectorScale(1 / 57.375, 1 / 57.12, 1 / 58.395);
-constexpr float kOverlap = 0.5f;  // boxes of one class overlapping more than this are one thing
 // A large frame's tiles each span this share of its width and height.
 constexpr double kTileShare = 0.6;
 // The converter names the detector's outputs so, one per stride.
@@ -117,7 +116,7 @@ std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::S
     std::vector<Detection> kept;
     for (const Detection& d : found) {
         const bool covered = std::any_of(kept.begin(), kept.end(),
-                                         [&](const Detection& k) { return k.label == d.label && boxOverlap(k.box, d.box) > kOverlap; });
+                                         [&](const Detection& k) { return k.label == d.label && boxOverlap(k.box, d.box) > kSamePlace; });
         if (!covered) kept.push_back(d);
     }
     return kept;
@@ -253,7 +252,7 @@ std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
                              (d.box.br().x >= inside.br().x - 1 && at.br().x < frame.br().x) ||
                              (d.box.br().y >= inside.br().y - 1 && at.br().y < frame.br().y);
             const bool known = std::any_of(sight.found.begin(), sight.found.end(), [&](const Detection& f) {
-                return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kOverlap * d.box.area();
+                return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kSamePlace * d.box.area();
             });
             const bool small = d.box.width <= overlap.width && d.box.height <= overlap.height;
             if (small && !cut && !known && seenThere(sight.of(kindOf(d.label)), d.box, rgb.size())) sight.found.push_back(d);

@@ -28,6 +28,8 @@ Kind kindOf(int label);
 
 // How much two boxes overlap: their intersection over their union, 0 ... 1.
 float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b);
+// Boxes overlapping more than this (or one lying this much inside another) are over the same place.
+inline constexpr float kSamePlace = 0.5f;
 
 // What the detector sees in a picture: its boxes, and for each kind a coarse map
 // over the whole picture (the detector's finest grid) of how surely it sees a

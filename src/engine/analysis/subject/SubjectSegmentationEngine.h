@@ -1,13 +1,14 @@
 #pragma once
 // Finds the subject of a frame and returns a soft grey mask (1 on the subject,
 // 0 elsewhere) for the subject stage. First the trained detector: the most
-// prominent person, animal or vehicle with the others of its kind that stand
-// out nearly as well, people cut by the person segmentation, animals and
-// vehicles by GrabCut inside their boxes. Where it finds none clearly (or its
-// models are missing), without it: people from the faces a face finder sees
-// (a figure drawn below each face, refined by GrabCut) unless the detector
-// looked and saw none; else animals the same way, from their faces; else the
-// main object (an attention map refined by GrabCut); else the attention map.
+// prominent person, animal or vehicle with the others of its kind seen beside
+// it, people cut by the person segmentation, animals and vehicles by GrabCut
+// led by where the detector sees their kind. Where it finds none clearly (or
+// its models are missing), without it: people from the faces a face finder
+// sees (a figure drawn below each face, refined by GrabCut) unless the
+// detector looked and saw no person; else animals the same way, from their
+// faces; else the main object (an attention map refined by GrabCut); else the
+// attention map.
 
 #include <future>
 #include <optional>
