@@ -30,9 +30,9 @@ constexpr float kPersonMargin = 0.25f;
 // Around a detected animal or vehicle lies a band this share of its box deep
 // (room for a head or a tail the box missed) that is not surely ground. Where
 // the detector sees the kind at least this much (of its best over the boxes) is
-// probably the thing even in the band, and inside a box surely so at its middle;
-// inside a box, where it sees the kind at less than a quarter of that is probably
-// not the thing, and the thing's colours are learnt where it sees at least half.
+// probably the thing even in the band, and surely so at a box's middle; the
+// thing's colours are learnt where it sees at least half of that inside the
+// boxes, the ground's also in the band where it sees under a quarter.
 constexpr float kBoxMargin = 0.3f;
 constexpr float kSeen = 0.5f;
 // GrabCut learns the ground from at least this share of the frame.
@@ -292,7 +292,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDe
     // where the detector sees the kind, not by its boxes' sides. A loose box holds ground and a
     // short one misses a head or a tail, so the sides decide nothing: only what lies well away
     // from every box is surely ground. Inside and around the boxes the detector's own map of the
-    // kind (relative to its best over the boxes) says which parts are probably the thing, and the
+    // kind (relative to its best over the boxes) says where the thing reaches past them, and the
     // colour models learn only from what it is sure of either way.
     cv::Mat seen;
     if (const cv::Mat& map = sight.of(choice.kind); !map.empty()) {
@@ -305,7 +305,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDe
     }
     cv::Mat labels(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
     labels.setTo(cv::GC_PR_BGD, near);
-    labels.setTo(cv::GC_PR_FGD, (boxes & (seen >= kSeen / 4)) | (near & (seen >= kSeen)));
+    labels.setTo(cv::GC_PR_FGD, boxes | (near & (seen >= kSeen)));
     cv::Mat sure = cores & (seen >= kSeen);
     if (!cv::countNonZero(sure)) sure = cores;
     labels.setTo(cv::GC_FGD, sure);
@@ -314,7 +314,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDe
     // little at its rim as at the ground.
     const cv::Mat ground = labels == cv::GC_BGD;
     if (cv::countNonZero(ground) < kMinGroundOutside * double(small.total())) return std::nullopt;
-    const cv::Mat learnFrom = ground | (boxes & (seen >= kSeen / 2)) | sure;
+    const cv::Mat learnFrom = ground | (near & ~boxes & (seen < kSeen / 4)) | (boxes & (seen >= kSeen / 2)) | sure;
     cv::Mat cut = subject::regionsTouching(subject::grabCut(small, labels, learnFrom), sure);
     cut = subject::fillHoles(cut, 0.005 * double(small.total()));
     if (subject::coverage(cut) < kMinPersonArea) return std::nullopt;
