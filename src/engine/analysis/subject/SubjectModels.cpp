@@ -69,13 +69,15 @@ cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind) {
         if (!binsOf(head)) continue;
         const int h = head.size[2], w = head.size[3];
         const std::size_t plane = std::size_t(h) * std::size_t(w);
-        cv::Mat here(h, w, CV_32F, cv::Scalar(0));
-        const float* data = head.ptr<float>();
+        // The best logit of the kind's classes in each cell, then its score.
+        cv::Mat here(h, w, CV_32F, cv::Scalar(-1e30));
+        float* best = here.ptr<float>();
         for (int c = 0; c < kDetectorClasses; ++c) {
             if (kind != Kind::other && kindOf(c) != kind) continue;
-            const float* logits = data + std::size_t(c) * plane;
-            for (std::size_t i = 0; i < plane; ++i) here.ptr<float>()[i] = std::max(here.ptr<float>()[i], sigmoid(logits[i]));
+            const float* logits = head.ptr<float>() + std::size_t(c) * plane;
+            for (std::size_t i = 0; i < plane; ++i) best[i] = std::max(best[i], logits[i]);
         }
+        for (std::size_t i = 0; i < plane; ++i) best[i] = sigmoid(best[i]);
         cv::resize(here, here, finest.size(), 0, 0, cv::INTER_LINEAR);
         cv::max(finest, here, finest);
     }
