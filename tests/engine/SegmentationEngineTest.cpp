@@ -535,10 +535,9 @@ TEST(SegmentationEngineTest, ALandscapeWithoutASubjectIsReportedAsTheFallback) {
     // what draws the eye covers little of the frame.
     const cv::Mat hills = hillsUnderASky({1200, 800});
     const auto mask = engine.segment(viewOf(hills));
-    if (mask) {
-        EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
-        EXPECT_LE(meanWhere(*mask, hills.size(), cv::Mat(hills.size(), CV_8U, cv::Scalar(255))), 0.25);
-    }
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
+    EXPECT_LE(meanWhere(*mask, hills.size(), cv::Mat(hills.size(), CV_8U, cv::Scalar(255))), 0.25);
     // A thing standing on those hills is a subject.
     cv::Mat withHouse = hills.clone();
     cv::Mat house = cv::Mat::zeros(hills.size(), CV_8U);
@@ -694,6 +693,167 @@ TEST(SegmentationEngineTest, FaceCascadesFindADrawnFaceAndGiveNoneWhenMissingOrD
     std::filesystem::remove_all(damaged);
 }
 
+// A detector that sees what a test plants, and a person segmentation that takes the red
+// figures of the scenes for people, whatever crop it is shown.
+class PlantedSight final : public subject::Detector {
+public:
+    explicit PlantedSight(subject::Sight sight) : sight_(std::move(sight)) {}
+    std::optional<subject::Sight> look(const cv::Mat&) const override { return sight_; }
+    cv::Mat personMap(const cv::Mat& rgb) const override {
+        std::vector<cv::Mat> c;
+        cv::split(rgb, c);
+        cv::Mat red = (c[0] > c[1] + 60) & (c[0] > c[2] + 60), map;
+        red.convertTo(map, CV_32F, 1.0 / 255.0);
+        cv::resize(map, map, {subject::kPersonSide, subject::kPersonSide}, 0, 0, cv::INTER_AREA);
+        return map;
+    }
+
+private:
+    subject::Sight sight_;
+};
+
+// A standing figure (head, body, legs) `height` tall from `top`, centred on `x`; 255 inside.
+cv::Mat standing(cv::Size size, int x, int top, int height) {
+    cv::Mat shape = cv::Mat::zeros(size, CV_8U);
+    const double u = height / 100.0;
+    const auto at = [&](double dx, double dy) { return cv::Point(x + int(dx * u), top + int(dy * u)); };
+    cv::circle(shape, at(0, 9), int(9 * u), cv::Scalar(255), cv::FILLED);
+    cv::ellipse(shape, at(0, 38), cv::Size(int(16 * u), int(22 * u)), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::rectangle(shape, at(-12, 55), at(-3, 100), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(shape, at(3, 55), at(12, 100), cv::Scalar(255), cv::FILLED);
+    return shape;
+}
+
+// A four-legged animal `length` long from `left` with its back at `top`, its head raised
+// ahead of it and a thin tail behind; 255 inside.
+cv::Mat beast(cv::Size size, int left, int top, int length) {
+    cv::Mat shape = cv::Mat::zeros(size, CV_8U);
+    const double u = length / 100.0;
+    const auto at = [&](double dx, double dy) { return cv::Point(left + int(dx * u), top + int(dy * u)); };
+    cv::ellipse(shape, at(45, 18), cv::Size(int(38 * u), int(18 * u)), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::ellipse(shape, at(88, -12), cv::Size(int(12 * u), int(10 * u)), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::line(shape, at(78, 5), at(86, -8), cv::Scalar(255), std::max(1, int(12 * u)));
+    for (double leg : {15.0, 28.0, 62.0, 75.0}) cv::rectangle(shape, at(leg - 4, 25), at(leg + 4, 60), cv::Scalar(255), cv::FILLED);
+    cv::line(shape, at(9, 10), at(-6, 42), cv::Scalar(255), std::max(1, int(3 * u)));
+    return shape;
+}
+
+// The detector's coarse map of a kind over `truth`: its grid of cells, each as sure as it is covered.
+cv::Mat coarseMap(const cv::Mat& truth) {
+    cv::Mat map;
+    cv::Mat(truth > 0).convertTo(map, CV_32F, 0.7 / 255.0);
+    cv::resize(map, map, {26, 26}, 0, 0, cv::INTER_AREA);
+    cv::resize(map, map, {52, 52}, 0, 0, cv::INTER_LINEAR);
+    return map;
+}
+
+subject::Detection seen(const cv::Mat& shape, int label, float score, cv::Rect2f trim = {}) {
+    const cv::Rect2f b(cv::boundingRect(shape));
+    return {{b.x + trim.x, b.y + trim.y, b.width + trim.width, b.height + trim.height}, label, score};
+}
+
+TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAndFollowsTheFigure) {
+    const cv::Size size(1200, 800);
+    const cv::Vec3b red(200, 45, 50), brown(120, 90, 60);
+    const PlacedFaces none(size, {});
+    using F = SubjectSegmentationEngine::Found;
+    struct Row {
+        const char* what;
+        cv::Mat frame, truth;
+        subject::Sight sight;
+        F found;
+        double leastOverlap;
+    };
+    std::vector<Row> rows;
+    {  // One person, the box short of the feet: the crop must not end the legs.
+        Row r{"one person, a short box", testing::mottledGround(size, 3), standing(size, 600, 120, 600), {}, F::person, 0.95};
+        paint(r.frame, r.truth, red);
+        r.sight.found = {seen(r.truth, 0, 0.8f, {0, 0, 0, -150})};
+        rows.push_back(std::move(r));
+    }
+    {  // Four people side by side, touching; two of them seen less surely as they overlap.
+        Row r{"a group of four", testing::mottledGround(size, 4), cv::Mat::zeros(size, CV_8U), {}, F::person, 0.9};
+        const float scores[] = {0.8f, 0.41f, 0.75f, 0.45f};
+        for (int k = 0; k < 4; ++k) {
+            const cv::Mat one = standing(size, 330 + 180 * k, 150 + 20 * (k % 2), 560);
+            r.truth |= one;
+            paint(r.frame, one, red);
+            r.sight.found.push_back(seen(one, 0, scores[k]));
+        }
+        rows.push_back(std::move(r));
+    }
+    {  // A herd of three, the young one read as another animal.
+        Row r{"a herd", testing::mottledGround(size, 5), cv::Mat::zeros(size, CV_8U), {}, F::animal, 0.9};
+        const int lefts[] = {60, 440, 820}, lengths[] = {320, 300, 260};
+        const std::pair<int, float> labels[] = {{17, 0.7f}, {17, 0.6f}, {19, 0.4f}};
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat one = beast(size, lefts[k], 360 + (320 - lengths[k]) / 2, lengths[k]);
+            r.truth |= one;
+            paint(r.frame, one, brown);
+            r.sight.found.push_back(seen(one, labels[k].first, labels[k].second));
+        }
+        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        rows.push_back(std::move(r));
+    }
+    {  // An animal on ground of nearly its colour, its box loose below and short of its head.
+        Row r{"an animal on its own colour", testing::mottledGround(size, 6), beast(size, 280, 330, 650), {}, F::animal, 0.8};
+        r.frame.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p = {std::uint8_t(p[0] + 70), std::uint8_t(p[1] + 5), std::uint8_t(p[2] + 20), 255}; });
+        paint(r.frame, r.truth, {150, 105, 70});
+        r.sight.found = {seen(r.truth, 21, 0.7f, {70, 90, 80, 40})};
+        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        rows.push_back(std::move(r));
+    }
+    {  // An animal whose box fills the frame says nothing of where it ends: it is cut out as an object is.
+        Row r{"a box filling the frame", testing::mottledGround(size, 7), beast(size, 220, 300, 750), {}, F::object, 0.8};
+        paint(r.frame, r.truth, brown);
+        r.sight.found = {{{0, 0, 1200, 800}, 16, 0.8f}};
+        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        rows.push_back(std::move(r));
+    }
+    {  // A thing the detector reads nearly as surely as a person or a dog.
+        Row r{"a thing of an open kind", testing::mottledGround(size, 8), standing(size, 600, 150, 550), {}, F::object, 0.9};
+        paint(r.frame, r.truth, {90, 90, 200});
+        r.sight.found = {seen(r.truth, 0, 0.6f), seen(r.truth, 16, 0.55f)};
+        rows.push_back(std::move(r));
+    }
+    const auto check = [&](const Row& row) {
+        SCOPED_TRACE(row.what);
+        const PlantedSight sight(row.sight);
+        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(row.frame));
+        ASSERT_TRUE(mask.has_value());
+        EXPECT_EQ(mask->found, row.found);
+        EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
+        // What a short box misses (legs, a head, a tail) is kept all the same.
+        cv::Mat beyond = row.truth.clone();
+        for (const subject::Detection& d : row.sight.found) beyond(cv::Rect(d.box) & cv::Rect({}, size)).setTo(0);
+        EXPECT_GE(cv::countNonZero(beyond) ? meanWhere(*mask, size, beyond) : 1.0, 0.6);
+    };
+    for (const Row& row : rows) check(row);
+
+    // The detector sees no person, animal or vehicle: the thing the method without it finds
+    // is a subject where the detector sees it as something, however faintly, and none where
+    // it sees nothing at all there.
+    const Row& thing = rows.back();
+    subject::Sight faint{{}, {}};
+    for (double scale : {0.2, 0.0}) {
+        faint.kinds[int(subject::Kind::other)] = coarseMap(thing.truth) * (scale / 0.7);
+        const PlantedSight sight(faint);
+        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(thing.frame));
+        ASSERT_TRUE(mask.has_value());
+        EXPECT_EQ(mask->found, scale > 0 ? F::object : F::attention);
+    }
+
+    // The detector saw a person, but its boxes leave no ground and the segmentation finds
+    // nobody: the face the finder sees still makes a person.
+    cv::Mat frame = testing::mottledGround(size, 9, true);
+    testing::drawPerson(frame, {600, 300}, 200, {235, 235, 230, 255});
+    const PlacedFaces face(size, {testing::faceBox({600, 300}, 200)});
+    const PlantedSight person(subject::Sight{{{{10, 10, 1180, 780}, 0, 0.7f}}, {}});
+    const auto mask = SubjectSegmentationEngine(face, &person).segment(viewOf(frame));
+    ASSERT_TRUE(mask.has_value());
+    EXPECT_EQ(mask->found, F::person);
+}
+
 }  // namespace
 }  // namespace vantrel
 
@@ -732,9 +892,8 @@ TEST(SegmentationEngineTest, WithTheDetectorModelsOrWithoutThem) {
     const subject::SubjectModels& models = subject::SubjectModels::shared();
     ASSERT_TRUE(models.available());
     const auto withModels = SubjectSegmentationEngine(face, &models).segment(viewOf(frame));
-    if (withModels) {
-        EXPECT_NE(withModels->found, SubjectSegmentationEngine::Found::person);
-    }
+    ASSERT_TRUE(withModels.has_value());
+    EXPECT_NE(withModels->found, SubjectSegmentationEngine::Found::person);
 }
 
 TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubject) {
@@ -759,9 +918,8 @@ TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubjec
     const auto with = SubjectSegmentationEngine(none, &subject::SubjectModels::shared()).segment(viewOf(frame));
     ASSERT_TRUE(without && with);
     EXPECT_EQ(with->found, SubjectSegmentationEngine::Found::attention);
-    if (without->found == SubjectSegmentationEngine::Found::object) {
-        EXPECT_EQ(with->values, without->values);
-    }
+    ASSERT_EQ(without->found, SubjectSegmentationEngine::Found::object);
+    EXPECT_EQ(with->values, without->values);
 }
 
 }  // namespace

@@ -62,9 +62,19 @@ TEST(SubjectModels, DecodesBoxesFromTheHeadsAndSuppressesOverlaps) {
     EXPECT_NEAR(found[0].box.width, 8 * 16 * 2, 0.5);
     EXPECT_NEAR(found[0].box.height, 8 * 16, 0.5);
     EXPECT_EQ(kindOf(found[0].label), Kind::animal);
+
+    // Where the detector sees each kind: the horse's cell (and the coarser grid's cells over
+    // it, brought onto the finest), nothing of a person anywhere.
+    const cv::Mat animal = kindMap(heads, Kind::animal), person = kindMap(heads, Kind::person);
+    ASSERT_EQ(animal.size(), cv::Size(52, 52));
+    EXPECT_GT(animal.at<float>(25, 21), 0.5f);
+    EXPECT_LT(animal.at<float>(5, 40), 0.01f);
+    double most = 1;
+    cv::minMaxLoc(person, nullptr, &most);
+    EXPECT_LT(most, 0.2);
 }
 
-TEST(SubjectModels, ChoosesTheMostProminentKindWithTheOthersThatStandOutNearlyAsWell) {
+TEST(SubjectModels, ChoosesTheMostProminentKindWithItsCompanions) {
     const cv::Size picture(1200, 800);
     // A herd of five horses across the frame, a weakly seen person, and a clear chair.
     std::vector<Detection> found;
@@ -84,6 +94,19 @@ TEST(SubjectModels, ChoosesTheMostProminentKindWithTheOthersThatStandOutNearlyAs
     EXPECT_EQ(choice->kind, Kind::person);
     ASSERT_EQ(choice->boxes.size(), 2u);
     EXPECT_FLOAT_EQ(choice->boxes[0].score, 0.8f);
+
+    // Companions seen less surely: a person half hidden by the one beside her, a cub read as a
+    // calf beside its mother; below half the subject's score, or small and apart, none joins.
+    found = {box(0, 0.8f, 400, 150, 180, 550), box(0, 0.41f, 540, 170, 170, 530), box(0, 0.36f, 800, 160, 170, 530),
+             box(0, 0.45f, 1000, 600, 60, 120)};
+    choice = chooseSubject(found, picture);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->boxes.size(), 2u);
+    found = {box(21, 0.8f, 300, 250, 420, 330), box(19, 0.4f, 740, 420, 160, 140), box(14, 0.3f, 100, 100, 200, 200)};
+    choice = chooseSubject(found, picture);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->kind, Kind::animal);
+    EXPECT_EQ(choice->boxes.size(), 2u);
 
     // Nothing found, only things of no known kind, or only weak boxes: no subject from the detector.
     EXPECT_FALSE(chooseSubject({}, picture));

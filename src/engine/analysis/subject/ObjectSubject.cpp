@@ -53,6 +53,8 @@ constexpr int kColourBins = 8;
 constexpr double kGroundOdds = 3.0;
 // Width of the border bands, as a fraction of the shorter side.
 constexpr double kBandFraction = 0.04;
+// Most of a part: more than this share of it.
+constexpr double kMost = 0.5;
 // Floor of the background's colour spread (Lab units), so a flat border does
 // not turn noise into saliency.
 constexpr double kMinSpread = 2.5;
@@ -68,9 +70,10 @@ constexpr float kProbableThreshold = 0.3f;
 // the levels of the gathered attention (its peak 1) that seed GrabCut.
 constexpr double kGathering = 0.04;
 constexpr double kSureSubject = 0.7, kProbableSubject = 0.35, kSureBackground = 0.12;
-// Plausible subject sizes, as fractions of the frame.
+// Plausible subject sizes, as fractions of the frame: what stands out of the
+// attention map, and the object cut out of it.
 constexpr double kMinSubjectArea = 0.003;
-constexpr double kMaxSubjectArea = 0.85;
+constexpr double kMaxSubjectArea = 0.85, kMaxObjectArea = 0.95;
 constexpr int kSpectralWidth = 64;
 // Smoothing of the sharpness measure, as a fraction of the longer side.
 constexpr double kFocusSmoothing = 0.012;
@@ -108,8 +111,9 @@ constexpr double kBandRows = 0.2;
 constexpr double kGroundColourShare = 0.01;
 // A perch is thinner than this share of the thickest part of the object (its
 // body's half-width), and an object thinner than this many pixels is not
-// told apart from its perch.
-constexpr double kPerchShare = 0.4;
+// told apart from its perch. A neck joining the ground to a thing is thinner
+// than this share of the thickest part of its body.
+constexpr double kPerchShare = 0.4, kNeckShare = 0.4;
 constexpr int kMinPerchRadius = 2;
 // Smoothing of the attention map when it serves as the mask itself.
 constexpr double kAttentionSmoothing = 4.0;
@@ -123,6 +127,12 @@ constexpr double kAttentionSmoothing = 4.0;
 // (haze, a lit slope, a glow in the sky).
 constexpr int kOutlineRing = 3;
 constexpr double kOutlineReach = 4.0, kClearStep = 10.0, kClearOutline = 0.6, kBroad = 0.5;
+
+}  // namespace
+
+int bandDepth(cv::Size size) { return std::max(2, int(std::lround(kBandFraction * std::min(size.width, size.height)))); }
+
+namespace {
 
 // Robust colour statistics of a border patch: per-channel median and spread
 // (from the median absolute deviation), so a sliver of subject reaching into
@@ -165,7 +175,7 @@ double distance2(const cv::Vec3d& colour, const cv::Vec3d& median, const cv::Vec
 // subject that reaches the border colours a few patches unlike the rest, so
 // only patches that resemble several others are kept.
 std::vector<Patch> backgroundPatches(const cv::Mat& lab) {
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(lab.cols, lab.rows))));
+    const int band = bandDepth(lab.size());
     std::vector<Patch> patches;
     for (int k = 0; k < kPatchesPerSide; ++k) {
         const int x0 = lab.cols * k / kPatchesPerSide, x1 = lab.cols * (k + 1) / kPatchesPerSide;
@@ -289,7 +299,7 @@ cv::Mat edgeStrength(const cv::Mat& rgb, double noiseSigma = 0.0) {
 // The value below which `share` of the frame's border band lies.
 float borderPercentile(const cv::Mat& values, double share) {
     const cv::Size size = values.size();
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(size.width, size.height))));
+    const int band = bandDepth(size);
     std::vector<float> border;
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
@@ -402,7 +412,7 @@ cv::Mat moreCommonIn(const cv::Mat& rgb, const cv::Mat& in, const cv::Mat& than)
 // joined to a large part that went go with it.
 cv::Mat withoutEdgeRuns(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat& core, double longRun = kLongRun,
                         double longRunAcrossBottom = kLongRunAcrossBottom, bool flood = false) {
-    const int depth = std::max(2, int(std::lround(kBandFraction * std::min(rgb.cols, rgb.rows))));
+    const int depth = bandDepth(rgb.size());
     const cv::Mat runs = edgeRuns(object, core, depth, longRun, longRunAcrossBottom);
     if (!cv::countNonZero(runs) || !cv::countNonZero(core)) return object;
     // The ground's colours: those far more common on the stretches than in the core.
@@ -424,7 +434,7 @@ cv::Mat withoutEdgeRuns(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat
     const int n = cv::connectedComponents(object & ~kept, parts, 8, CV_32S);
     for (int k = 1; k < n; ++k) {
         const cv::Mat part = parts == k;
-        if (cv::countNonZero(part & runs) && cv::mean(groundColoured, part)[0] > 0.5 * 255) result.setTo(0, part);
+        if (cv::countNonZero(part & runs) && cv::mean(groundColoured, part)[0] > kMost * 255) result.setTo(0, part);
     }
     // The ground's colours left on the object's side of the cut, where they join what went, went
     // with it: GrabCut may part two stretches of the ground along a seam of its own (a gap
@@ -444,7 +454,7 @@ cv::Mat withoutEdgeRuns(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat
 // part of its own colours that draws the most attention and lies wholly
 // inside the frame is the thing; nothing when none is left.
 cv::Mat offTheBand(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat& attention) {
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(rgb.cols, rgb.rows))));
+    const int band = bandDepth(rgb.size());
     cv::Mat sides = cv::Mat::zeros(rgb.size(), CV_8U);
     sides.colRange(0, band).setTo(255);
     sides.colRange(rgb.cols - band, rgb.cols).setTo(255);
@@ -477,7 +487,7 @@ cv::Mat offTheBand(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat& att
         const double mass = cv::mean(attention, part)[0] * cv::countNonZero(part);
         // A piece of the band itself (a peak of the range, a stretch of the shore) has its colours.
         // And it stands on the band whole: only the band runs out of the frame.
-        const bool ownColours = cv::mean(groundColoured, part)[0] < 0.5 * 255;
+        const bool ownColours = cv::mean(groundColoured, part)[0] < kMost * 255;
         const bool whole = !cv::countNonZero(part & border);
         if (mass > most && ownColours && whole && coverage(part) >= kMinSubjectArea) {
             most = mass;
@@ -514,13 +524,13 @@ cv::Mat withoutPerch(const cv::Mat& object) {
 // Whether `part` (255) runs out of the frame along a long stretch of a side
 // (across most of the bottom, where the frame cuts what stands on the ground).
 bool runsOutOfTheFrame(const cv::Mat& part) {
-    const int depth = std::max(2, int(std::lround(kBandFraction * std::min(part.cols, part.rows))));
+    const int depth = bandDepth(part.size());
     return cv::countNonZero(edgeRuns(part, cv::Mat::zeros(part.size(), CV_8U), depth, kLongRun, kLongRunAcrossBottom)) > 0;
 }
 
 // Whether most of `part` (255) has colours far more common in it than in `lead`.
 bool coloursApart(const cv::Mat& rgb, const cv::Mat& part, const cv::Mat& lead) {
-    return cv::mean(moreCommonIn(rgb, part, lead), part)[0] > 0.5 * 255;
+    return cv::mean(moreCommonIn(rgb, part, lead), part)[0] > kMost * 255;
 }
 
 // Of the regions GrabCut cuts out (`regions`, labelled from 1) and their
@@ -570,7 +580,7 @@ cv::Mat withoutThinlyJoined(const cv::Mat& rgb, const cv::Mat& subject, const cv
     cv::distanceTransform(subject, distance, cv::DIST_L2, 3);
     double thickest = 0;
     cv::minMaxLoc(distance, nullptr, &thickest, nullptr, nullptr, regionsTouching(subject, core));
-    const int r = int(std::lround(kPerchShare * thickest));
+    const int r = int(std::lround(kNeckShare * thickest));
     if (r < kMinPerchRadius) return subject;
     cv::Mat broad;
     cv::morphologyEx(subject, broad, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1)));
@@ -628,7 +638,7 @@ Attention attentionMap(const cv::Mat& rgb) {
 }
 
 bool runsAcrossTheFrame(const cv::Mat& object) {
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(object.cols, object.rows))));
+    const int band = bandDepth(object.size());
     int rows = 0, across = 0;
     for (int y = 0; y < object.rows; ++y) {
         const std::uint8_t* o = object.ptr<std::uint8_t>(y);
@@ -744,7 +754,7 @@ cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
     // smooth sliver at the edge (a petal cut by the frame) may still be part
     // of it. Smoothness is judged close up here, so the detail of a neighbour
     // does not spill over.
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(rgb.cols, rgb.rows))));
+    const int band = bandDepth(rgb.size());
     cv::Mat border = cv::Mat::zeros(rgb.size(), CV_8U);
     cv::rectangle(border, cv::Rect({}, rgb.size()), cv::Scalar(255), band);
     const cv::Mat smooth = detailMap(edgeStrength(rgb, kNoiseSigma), kSmoothReach) < kFeatureless;
@@ -797,7 +807,7 @@ cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
         object = withoutGround(rgb, object, core, core);
     }
     const double area = coverage(object);  // 7.
-    if (area < kMinSubjectArea || area > 0.95) return {};
+    if (area < kMinSubjectArea || area > kMaxObjectArea) return {};
     return object;
 }
 

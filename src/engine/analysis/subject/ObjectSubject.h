@@ -12,6 +12,9 @@ struct Attention {
     cv::Mat unlike;  // 255 where a pixel differs from the ground the border shows, in colour or focus
 };
 
+// The depth of the bands along the borders of a picture of `size` that stand for its ground.
+int bandDepth(cv::Size size);
+
 // The attention of `rgb` (8-bit RGB).
 Attention attentionMap(const cv::Mat& rgb);
 

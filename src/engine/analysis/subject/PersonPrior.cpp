@@ -15,12 +15,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/analysis/subject/GrabCutRefinement.h"
+#include "engine/analysis/subject/ObjectSubject.h"
 
 namespace vantrel::subject {
 namespace {
 
-// Width of the border bands, as a fraction of the shorter side.
-constexpr double kBandFraction = 0.04;
 // Beyond this many face widths from every figure the frame is background.
 constexpr double kFarFaces = 2.5;
 // Within this many face widths of a figure the border is not surely background.
@@ -104,7 +103,7 @@ PersonSeeds personPrior(cv::Size size, const std::vector<cv::Rect2d>& faces, Fig
     cv::bitwise_not(figure, outside);
     cv::distanceTransform(outside, distance, cv::DIST_L2, 3);
 
-    const int band = std::max(2, int(std::lround(kBandFraction * std::min(size.width, size.height))));
+    const int band = bandDepth(size);
     cv::Mat border = cv::Mat::zeros(size, CV_8U);
     cv::rectangle(border, cv::Rect({}, size), cv::Scalar(255), band);
     const cv::Mat sure = (border & (distance > kNearFaces * faceWidth)) | (distance > kFarFaces * faceWidth);

@@ -8,18 +8,16 @@ namespace {
 
 // A box smaller than this share of the frame is a detail of the scene, not its subject.
 constexpr double kMinArea = 0.002;
-// Others of the subject's kind join it when they stand out at least this much as it does.
+// A companion narrower and lower than this share of the subject's box, touching none of the
+// group, is a detail of the scene too (a passer-by far behind).
 constexpr double kNearly = 0.4;
 // How much a box at a corner counts against one at the centre.
 constexpr double kOffCentre = 0.5;
-// A box of another kind over the same place (overlapping this much) and
-// scored within this margin leaves the kind of the thing there open.
-constexpr float kSamePlace = 0.5f, kKindMargin = 0.2f;
+// A box of another kind over the same place and scored within this margin
+// leaves the kind of the thing there open.
+constexpr float kKindMargin = 0.2f;
 
-float overlap(const cv::Rect2f& a, const cv::Rect2f& b) {
-    const float inter = (a & b).area();
-    return inter / std::max(1e-6f, a.area() + b.area() - inter);
-}
+bool touch(const cv::Rect2f& a, const cv::Rect2f& b) { return (a & b).area() > 0; }
 
 }  // namespace
 
@@ -43,10 +41,36 @@ std::optional<Choice> chooseSubject(const std::vector<Detection>& found, cv::Siz
     const Detection& best = clear.front().second;
     Choice choice{kindOf(best.label), {}, false};
     choice.kindOpen = std::any_of(found.begin(), found.end(), [&](const Detection& d) {
-        return kindOf(d.label) != choice.kind && d.score >= best.score - kKindMargin && overlap(d.box, best.box) >= kSamePlace;
+        return kindOf(d.label) != choice.kind && d.score >= best.score - kKindMargin && boxOverlap(d.box, best.box) >= kSamePlace;
     });
-    for (const auto& [p, d] : clear)
-        if (kindOf(d.label) == choice.kind && p >= kNearly * clear.front().first) choice.boxes.push_back(d);
+    // Companions. Once the subject's kind is clear, the other boxes of that kind (people with
+    // people, any animal with animals) join it at a lower floor: half the subject's score, and
+    // never below half the clear score. The detector scores the members of a group lower than a
+    // lone figure, as they overlap and hide one another, and reads the young of a herd as
+    // another animal (a cub as a calf); beside a clearly seen one, a box of the same kind at
+    // that floor is a companion far more often than a false sighting, and a frame's subject is
+    // every one of them. A box that is small beside the subject and touches none of the group
+    // stays a detail of the scene.
+    const float least = std::max(kClearScore / 2, best.score / 2);
+    std::vector<Detection> others;
+    for (const Detection& d : found)
+        if (kindOf(d.label) == choice.kind && d.score >= least && d.box.area() >= kMinArea * double(picture.width) * picture.height &&
+            d.box != best.box)
+            others.push_back(d);
+    std::sort(others.begin(), others.end(), [](const Detection& a, const Detection& b) { return a.score > b.score; });
+    choice.boxes.push_back(best);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = others.begin(); it != others.end(); ++it) {
+            const bool large = std::max(it->box.width / best.box.width, it->box.height / best.box.height) >= kNearly;
+            if (large || std::any_of(choice.boxes.begin(), choice.boxes.end(), [&](const Detection& m) { return touch(m.box, it->box); })) {
+                choice.boxes.push_back(*it);
+                others.erase(it);
+                grew = true;
+                break;
+            }
+        }
+    }
     return choice;
 }
 

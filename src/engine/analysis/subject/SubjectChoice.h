@@ -1,7 +1,7 @@
 #pragma once
 // Which of a detector's boxes are the subject of a frame: the most prominent
 // person, animal or vehicle (by score, size and nearness to the centre), with
-// the others of its kind that stand out nearly as well (a group, a herd).
+// the others of its kind seen beside it (a group, a herd).
 // Private to the engine.
 
 #include <optional>
@@ -19,7 +19,7 @@ inline constexpr float kClearScore = 0.5f;
 
 struct Choice {
     Kind kind = Kind::other;
-    std::vector<Detection> boxes;  // most prominent first
+    std::vector<Detection> boxes;  // the most prominent first
     bool kindOpen = false;         // the detector nearly as surely sees another kind there
 };
 

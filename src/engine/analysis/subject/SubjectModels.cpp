@@ -13,7 +13,8 @@ namespace {
 
 // NanoDet's training normalisation (BGR order).
 const cv::Scalar kDetectorMean(103.53, 116.28, 123.675), kDetectorScale(1 / 57.375, 1 / 57.12, 1 / 58.395);
-constexpr float kOverlap = 0.5f;  // boxes of one class overlapping more than this are one thing
+// A large frame's tiles each span this share of its width and height.
+constexpr double kTileShare = 0.6;
 // The converter names the detector's outputs so, one per stride.
 const std::vector<cv::String> kHeads = {"head_0", "head_1", "head_2"};
 
@@ -42,14 +43,54 @@ Kind kindOf(int label) {
     return Kind::other;
 }
 
+float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b) {
+    const float inter = (a & b).area();
+    return inter / std::max(1e-6f, a.area() + b.area() - inter);
+}
+
+namespace {
+
+// Whether a head output has the layout the decoding expects; its bins per box side.
+int binsOf(const cv::Mat& head) {
+    if (head.dims != 4 || head.type() != CV_32F || head.size[0] != 1 || head.size[2] <= 0 || head.size[3] <= 0) return 0;
+    const int bins = (head.size[1] - kDetectorClasses) / 4;
+    return bins >= 1 && head.size[1] == kDetectorClasses + 4 * bins ? bins : 0;
+}
+
+}  // namespace
+
+cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind) {
+    cv::Mat finest;
+    for (const cv::Mat& head : heads)
+        if (binsOf(head) && (finest.empty() || head.size[2] > finest.rows)) finest.create(head.size[2], head.size[3], CV_32F);
+    if (finest.empty()) return {};
+    finest.setTo(0);
+    for (const cv::Mat& head : heads) {
+        if (!binsOf(head)) continue;
+        const int h = head.size[2], w = head.size[3];
+        const std::size_t plane = std::size_t(h) * std::size_t(w);
+        // The best logit of the kind's classes in each cell, then its score.
+        cv::Mat here(h, w, CV_32F, cv::Scalar(-1e30));
+        float* best = here.ptr<float>();
+        for (int c = 0; c < kDetectorClasses; ++c) {
+            if (kind != Kind::other && kindOf(c) != kind) continue;
+            const float* logits = head.ptr<float>() + std::size_t(c) * plane;
+            for (std::size_t i = 0; i < plane; ++i) best[i] = std::max(best[i], logits[i]);
+        }
+        for (std::size_t i = 0; i < plane; ++i) best[i] = sigmoid(best[i]);
+        cv::resize(here, here, finest.size(), 0, 0, cv::INTER_LINEAR);
+        cv::max(finest, here, finest);
+    }
+    return finest;
+}
+
 std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::Size picture, float minScore) {
     std::vector<Detection> found;
     const float sx = float(picture.width) / kDetectorSide, sy = float(picture.height) / kDetectorSide;
     for (const cv::Mat& head : heads) {
-        if (head.dims != 4 || head.type() != CV_32F || head.size[0] != 1 || head.size[2] <= 0) continue;
-        const int channels = head.size[1], h = head.size[2], w = head.size[3];
-        const int bins = (channels - kDetectorClasses) / 4;
-        if (bins < 1 || channels != kDetectorClasses + 4 * bins) continue;
+        const int bins = binsOf(head);
+        if (!bins) continue;
+        const int h = head.size[2], w = head.size[3];
         const float stride = float(kDetectorSide) / float(h);
         const std::size_t plane = std::size_t(h) * std::size_t(w);
         const float* data = head.ptr<float>();
@@ -76,10 +117,8 @@ std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::S
     std::sort(found.begin(), found.end(), [](const Detection& a, const Detection& b) { return a.score > b.score; });
     std::vector<Detection> kept;
     for (const Detection& d : found) {
-        const bool covered = std::any_of(kept.begin(), kept.end(), [&](const Detection& k) {
-            const float inter = (k.box & d.box).area();
-            return k.label == d.label && inter > kOverlap * (k.box.area() + d.box.area() - inter);
-        });
+        const bool covered = std::any_of(kept.begin(), kept.end(),
+                                         [&](const Detection& k) { return k.label == d.label && boxOverlap(k.box, d.box) > kSamePlace; });
         if (!covered) kept.push_back(d);
     }
     return kept;
@@ -166,11 +205,62 @@ std::optional<std::vector<cv::Mat>> SubjectModels::detectorHeads(const cv::Mat& 
     return heads;
 }
 
+namespace {
+
+constexpr float kMinScore = 0.25f;  // weaker detections are noise for any purpose here
+
+// Whether `map` (a kind map over a picture of `picture`) sees its kind at least faintly over `box`.
+bool seenThere(const cv::Mat& map, const cv::Rect2f& box, cv::Size picture) {
+    const float sx = float(map.cols) / float(picture.width), sy = float(map.rows) / float(picture.height);
+    const cv::Rect cells = cv::Rect(cv::Point(int(box.x * sx), int(box.y * sy)),
+                                    cv::Point(int(std::ceil(box.br().x * sx)), int(std::ceil(box.br().y * sy)))) &
+                           cv::Rect({}, map.size());
+    double most = 0;
+    if (!cells.empty()) cv::minMaxLoc(map(cells), nullptr, &most);
+    return most >= kFaintest;
+}
+
+}  // namespace
+
 std::optional<std::vector<Detection>> SubjectModels::detect(const cv::Mat& rgb) const {
-    constexpr float kMinScore = 0.25f;  // weaker ones are noise for any purpose here
     auto heads = detectorHeads(rgb);
     if (!heads) return std::nullopt;
     return decodeDetections(*heads, rgb.size(), kMinScore);
+}
+
+std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
+    auto heads = detectorHeads(rgb);
+    if (!heads) return std::nullopt;
+    Sight sight{decodeDetections(*heads, rgb.size(), kMinScore), {}};
+    for (Kind k : {Kind::person, Kind::animal, Kind::vehicle, Kind::other}) sight.kinds[int(k)] = kindMap(*heads, k);
+    if (std::min(rgb.cols, rgb.rows) < 2 * kDetectorSide) return sight;
+    // The detector sees the whole frame reduced to its input, where a figure a tenth of the
+    // frame high is a few cells tall: a large frame is looked at once more in four overlapping
+    // tiles. A tile adds only things no larger than the tiles' overlap (each lies whole in some
+    // tile; a larger one the whole look sees well enough, and a tile's sight of it, cut or not,
+    // is no better), that lie whole inside it, are not mostly inside a box of their kind already
+    // found, and are borne out by the whole look seeing their kind there, however faintly.
+    const cv::Rect frame({}, rgb.size());
+    const cv::Size tile(int(rgb.cols * kTileShare), int(rgb.rows * kTileShare));
+    const cv::Size2f overlap(float(2 * tile.width - rgb.cols), float(2 * tile.height - rgb.rows));
+    for (int k = 0; k < 4; ++k) {
+        const cv::Rect at(cv::Point(k % 2 * (rgb.cols - tile.width), k / 2 * (rgb.rows - tile.height)), tile);
+        const auto tileHeads = detectorHeads(rgb(at));
+        if (!tileHeads) continue;
+        for (Detection d : decodeDetections(*tileHeads, tile, kMinScore)) {
+            d.box += cv::Point2f(at.tl());
+            const cv::Rect2f inside(cv::Rect2f(at) & cv::Rect2f(frame));
+            const bool cut = (d.box.x <= inside.x + 1 && at.x > 0) || (d.box.y <= inside.y + 1 && at.y > 0) ||
+                             (d.box.br().x >= inside.br().x - 1 && at.br().x < frame.br().x) ||
+                             (d.box.br().y >= inside.br().y - 1 && at.br().y < frame.br().y);
+            const bool known = std::any_of(sight.found.begin(), sight.found.end(), [&](const Detection& f) {
+                return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kSamePlace * d.box.area();
+            });
+            const bool small = d.box.width <= overlap.width && d.box.height <= overlap.height;
+            if (small && !cut && !known && seenThere(sight.of(kindOf(d.label)), d.box, rgb.size())) sight.found.push_back(d);
+        }
+    }
+    return sight;
 }
 
 cv::Mat SubjectModels::personMap(const cv::Mat& rgb) const {

@@ -26,6 +26,25 @@ struct Detection {
 
 Kind kindOf(int label);
 
+// How much two boxes overlap: their intersection over their union, 0 ... 1.
+float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b);
+// Boxes overlapping more than this (or one lying this much inside another) are over the same place.
+inline constexpr float kSamePlace = 0.5f;
+
+// What the detector sees in a picture: its boxes, and for each kind a coarse map
+// over the whole picture (the detector's finest grid) of how surely it sees a
+// thing of that kind there (for `other`, a thing of any class), 0 ... 1; a map
+// may be empty.
+struct Sight {
+    std::vector<Detection> found;
+    cv::Mat kinds[4];  // person, animal, vehicle, anything
+    const cv::Mat& of(Kind kind) const { return kinds[int(kind)]; }
+};
+
+// The detector's faintest sight of a thing: a score (of any class) below it in
+// every cell of a place is nothing seen there.
+inline constexpr double kFaintest = 0.1;
+
 // The detector's input side and classes, the person segmentation's side.
 inline constexpr int kDetectorSide = 416;
 inline constexpr int kDetectorClasses = 80;
@@ -37,12 +56,29 @@ inline constexpr int kPersonSide = 256;
 // picture of `picture`, above `minScore`, overlaps suppressed per class.
 std::vector<Detection> decodeDetections(const std::vector<cv::Mat>& heads, cv::Size picture, float minScore);
 
+// How surely the detector's head outputs see `kind` (`other`: any class) in each
+// cell, the best of its classes, each stride brought onto the finest grid and the
+// surest kept.
+cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind);
+
 // The detector's input blob of an 8-bit RGB picture (BGR, normalised, 416 x 416).
 cv::Mat detectorInput(const cv::Mat& rgb);
 // The person segmentation's input blob of an 8-bit RGB picture (RGB / 255, 256 x 256).
 cv::Mat personInput(const cv::Mat& rgb);
 
-class SubjectModels {
+// The detector and the person segmentation as the engine asks them; the
+// trained networks answer, and tests plant their own.
+class Detector {
+public:
+    virtual ~Detector() = default;
+    // What the detector sees on an 8-bit RGB picture, or nothing when unavailable.
+    virtual std::optional<Sight> look(const cv::Mat& rgb) const = 0;
+    // How likely each pixel of an 8-bit RGB picture shows a person, 0 ... 1
+    // (at any size; stretched onto the picture), or empty when unavailable.
+    virtual cv::Mat personMap(const cv::Mat& rgb) const = 0;
+};
+
+class SubjectModels final : public Detector {
 public:
     // The models in `folder` (nanodet.pb, selfie.pb).
     explicit SubjectModels(std::filesystem::path folder);
@@ -60,9 +96,9 @@ public:
     std::optional<std::vector<cv::Mat>> detectorHeads(const cv::Mat& rgb) const;
     // The detections on an 8-bit RGB picture, or nothing when unavailable.
     std::optional<std::vector<Detection>> detect(const cv::Mat& rgb) const;
-    // How likely each pixel of an 8-bit RGB picture shows a person, 0 ... 1
-    // at 256 x 256, or empty when unavailable.
-    cv::Mat personMap(const cv::Mat& rgb) const;
+    std::optional<Sight> look(const cv::Mat& rgb) const override;
+    // At 256 x 256.
+    cv::Mat personMap(const cv::Mat& rgb) const override;
 
 private:
     struct Nets;

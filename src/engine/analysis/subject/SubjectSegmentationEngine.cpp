@@ -23,11 +23,19 @@ constexpr int kMinFrameSide = 10;
 // A cut-out person or animal covers at least this much of the frame, and not all of it.
 constexpr double kMinPersonArea = 0.003;
 constexpr double kMaxPersonArea = 0.97;
-// A detected person's crop reaches this share of the box beyond it on each side.
-constexpr float kPersonMargin = 0.12f;
-// Around a detected animal or vehicle GrabCut may take this share of its box more.
-constexpr float kBoxMargin = 0.08f;
-// GrabCut learns the ground from at least this share of the frame outside the boxes.
+// A crop for the person segmentation first reaches this share of its group's
+// box beyond it on each side, and three times as far each time a figure runs on
+// to one of its sides.
+constexpr float kPersonMargin = 0.25f;
+// Around a detected animal or vehicle lies a band this share of its box deep
+// (room for a head or a tail the box missed) that is not surely ground. Where
+// the detector sees the kind at least this much (of its best over the boxes) is
+// probably the thing even in the band, and surely so at a box's middle; the
+// thing's colours are learnt where it sees at least half of that inside the
+// boxes, the ground's also in the band where it sees under a quarter.
+constexpr float kBoxMargin = 0.3f;
+constexpr float kSeen = 0.5f;
+// GrabCut learns the ground from at least this share of the frame.
 constexpr double kMinGroundOutside = 0.1;
 // The segmentation has found a detected person when it covers this share of the box.
 constexpr double kMinPersonShare = 0.15;
@@ -110,6 +118,76 @@ std::vector<cv::Rect> peoplesFaces(const FaceFinder& finder, const cv::Mat& rgb,
     return faces;
 }
 
+cv::Rect enlarged(const cv::Rect2f& b, float by) {
+    return cv::Rect(cv::Rect2f(b.x - b.width * by, b.y - b.height * by, b.width * (1 + 2 * by), b.height * (1 + 2 * by)));
+}
+
+// Whether `map` (a crop's person map) is on at a side of the crop `crop` that lies inside `frame`.
+bool runsOnToASide(const cv::Mat& map, const cv::Rect& crop, const cv::Rect& frame) {
+    const cv::Mat on = map > 0.5f;
+    const int w = on.cols, h = on.rows;
+    return (crop.x > frame.x && cv::countNonZero(on.col(0))) || (crop.y > frame.y && cv::countNonZero(on.row(0))) ||
+           (crop.br().x < frame.br().x && cv::countNonZero(on.col(w - 1))) ||
+           (crop.br().y < frame.br().y && cv::countNonZero(on.row(h - 1)));
+}
+
+// The person map of the people in `boxes` (on `rgb`), at `size`. Each group of
+// touching boxes is segmented on one crop, squared up and reaching well beyond
+// the group, so the segmentation sees whole figures side by side; where a figure
+// still runs on to a side of the crop inside the frame, the crop grows, at last to
+// the whole frame, so no straight side of a crop becomes the edge of a figure. A
+// crop over more than half the frame is the frame. Empty when the segmentation
+// is unavailable.
+cv::Mat peopleMap(const subject::Detector& detector, const cv::Mat& rgb, const std::vector<subject::Detection>& boxes, cv::Size size) {
+    const cv::Rect frame({}, rgb.size());
+    std::vector<cv::Rect> groups;
+    for (const subject::Detection& d : boxes) {
+        cv::Rect group = cv::Rect(d.box) & frame;
+        // Merge every group this box's neighbourhood touches.
+        for (auto it = groups.begin(); it != groups.end();)
+            if ((enlarged(cv::Rect2f(*it), kPersonMargin) & enlarged(cv::Rect2f(group), kPersonMargin)).area() > 0) {
+                group |= *it;
+                it = groups.erase(it);
+            } else {
+                ++it;
+            }
+        if (!group.empty()) groups.push_back(group);
+    }
+    cv::Mat people = cv::Mat::zeros(size, CV_32F);
+    const double sx = double(size.width) / rgb.cols, sy = double(size.height) / rgb.rows;
+    for (const cv::Rect& group : groups)
+        for (float reach = kPersonMargin;; reach *= 3) {
+            cv::Rect crop = enlarged(cv::Rect2f(group), reach);
+            const int side = std::max(crop.width, crop.height);
+            crop = cv::Rect((crop.tl() + crop.br()) / 2 - cv::Point(side / 2, side / 2), cv::Size(side, side)) & frame;
+            if (crop.area() * 2 > frame.area()) crop = frame;
+            const cv::Mat map = detector.personMap(rgb(crop));
+            if (map.empty()) return {};
+            if (crop != frame && runsOnToASide(map, crop, frame)) continue;
+            const cv::Rect onMask = cv::Rect(cv::Point(int(std::lround(crop.x * sx)), int(std::lround(crop.y * sy))),
+                                             cv::Point(int(std::lround(crop.br().x * sx)), int(std::lround(crop.br().y * sy)))) &
+                                    cv::Rect({}, size);
+            if (onMask.empty()) break;
+            cv::Mat fitted;
+            cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
+            cv::Mat here = people(onMask);
+            cv::max(here, fitted, here);
+            break;
+        }
+    return people;
+}
+
+// Whether the detector's map of anything (empty when unknown) sees a thing of some
+// class, however faintly, somewhere in `object` (255).
+bool seenAtAll(const cv::Mat& anything, const cv::Mat& object) {
+    if (anything.empty()) return true;
+    cv::Mat map;
+    cv::resize(anything, map, object.size(), 0, 0, cv::INTER_LINEAR);
+    double most = 0;
+    cv::minMaxLoc(map, nullptr, &most, nullptr, nullptr, object);
+    return most >= subject::kFaintest;
+}
+
 SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& foreground, SubjectSegmentationEngine::Found found) {
     return {foreground.cols, foreground.rows, subject::feathered(foreground, rgb), found};
 }
@@ -117,7 +195,7 @@ SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& fore
 }  // namespace
 
 SubjectSegmentationEngine::SubjectSegmentationEngine()
-    : faces_(&CascadeFaceFinder::shared()), models_(&subject::SubjectModels::shared()) {}
+    : faces_(&CascadeFaceFinder::shared()), detector_(&subject::SubjectModels::shared()) {}
 
 const SubjectSegmentationEngine& SubjectSegmentationEngine::shared() {
     static const SubjectSegmentationEngine instance;
@@ -157,70 +235,87 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segmen
     // The detector first: it knows people, animals and vehicles far better than
     // faces and attention do. What it does not know, or does not see clearly, is
     // left to the method that finds subjects without it.
-    const auto found = models_ ? models_->detect(rgb) : std::nullopt;
-    const auto choice = found ? subject::chooseSubject(*found, rgb.size()) : std::nullopt;
+    const auto found = detector_ ? detector_->look(rgb) : std::nullopt;
+    const auto choice = found ? subject::chooseSubject(found->found, rgb.size()) : std::nullopt;
     if (choice)
-        if (auto mask = fromDetections(rgb, small, *choice)) return mask;
-    auto mask = withoutDetector(rgb, small, found.has_value());
-    // Where the detector looked and saw nothing it knows, the weakest of the
-    // verdicts without it, an object whose outline fades into the scene over
-    // much of its length (a patch of grass, a stretch of sea), is no subject.
+        if (auto mask = fromDetections(rgb, small, *found, *choice)) return mask;
+    // Faces are not looked for where the detector saw no person at all; where it
+    // saw one but the cut from its boxes gave nothing, they may still find it.
+    const bool noPersonSeen = found && std::none_of(found->found.begin(), found->found.end(), [](const subject::Detection& d) {
+                                  return subject::kindOf(d.label) == subject::Kind::person;
+                              });
+    auto mask = withoutDetector(rgb, small, noPersonSeen);
+    // No distinct subject: where the detector looked and saw no person, animal or
+    // vehicle clearly, the weakest of the verdicts without it, an object, is no
+    // subject when its outline fades into the scene over much of its length (a
+    // patch of grass, a stretch of sea), or when the detector sees nothing at all
+    // in it, not even faintly a thing of any class it knows: a mass of cloud, a
+    // mountainside, a ravine seen from above. A thing the detector has no class for
+    // (a flower, a rocket) still stirs some of its cells.
     if (found && !choice && mask && mask->found == Found::object) {
         const cv::Mat soft(mask->height, mask->width, CV_32F, mask->values.data());
-        if (!subject::outlineStandsApart(small, soft > 0.5f)) mask->found = Found::attention;
+        const cv::Mat object = soft > 0.5f;
+        if (!subject::outlineStandsApart(small, object) || !seenAtAll(found->of(subject::Kind::other), object))
+            mask->found = Found::attention;
     }
     return mask;
 }
 
 std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDetections(const cv::Mat& rgb, const cv::Mat& small,
+                                                                                        const subject::Sight& sight,
                                                                                         const subject::Choice& choice) const {
     const double sx = double(small.cols) / rgb.cols, sy = double(small.rows) / rgb.rows;
     const cv::Rect inRgb({}, rgb.size()), inSmall({}, small.size());
-    const auto enlarged = [](const cv::Rect2f& b, float by) {
-        return cv::Rect(cv::Rect2f(b.x - b.width * by, b.y - b.height * by, b.width * (1 + 2 * by), b.height * (1 + 2 * by)));
-    };
     const auto onSmall = [&](const cv::Rect& r) {
         return cv::Rect(cv::Point(int(std::floor(r.x * sx)), int(std::floor(r.y * sy))),
                         cv::Point(int(std::ceil(r.br().x * sx)), int(std::ceil(r.br().y * sy)))) & inSmall;
     };
-    cv::Mat boxes = cv::Mat::zeros(small.size(), CV_8U), cores = boxes.clone();
+    cv::Mat boxes = cv::Mat::zeros(small.size(), CV_8U), cores = boxes.clone(), near = boxes.clone();
     for (const subject::Detection& d : choice.boxes) {
         const cv::Rect b = onSmall(cv::Rect(d.box) & inRgb);
         if (b.empty()) continue;
         boxes(b).setTo(255);
+        near(onSmall(enlarged(d.box, kBoxMargin) & inRgb)).setTo(255);
         cv::ellipse(cores, (b.tl() + b.br()) / 2, cv::Size(std::max(1, b.width / 6), std::max(1, b.height / 6)), 0, 0, 360,
                     cv::Scalar(255), cv::FILLED);
     }
     if (choice.kind == subject::Kind::person && !choice.kindOpen) {
-        // Each person segmented on a crop a little larger than the box, so
-        // the whole figure is in it; the crops' maps combined.
-        cv::Mat people = cv::Mat::zeros(small.size(), CV_32F);
-        for (const subject::Detection& d : choice.boxes) {
-            const cv::Rect crop = enlarged(d.box, kPersonMargin) & inRgb;
-            const cv::Rect onMask = onSmall(crop);
-            if (crop.width < 2 || crop.height < 2 || onMask.empty()) continue;
-            const cv::Mat map = models_->personMap(rgb(crop));
-            if (map.empty()) return std::nullopt;
-            cv::Mat fitted;
-            cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
-            cv::Mat here = people(onMask);
-            cv::max(here, fitted, here);
-        }
-        const cv::Mat cut = subject::fillHoles(people > 0.5f, 0.002 * double(small.total()));
+        const cv::Mat people = peopleMap(*detector_, rgb, choice.boxes, small.size());
+        if (people.empty()) return std::nullopt;
+        const cv::Mat cut = subject::regionsTouching(subject::fillHoles(people > 0.5f, 0.002 * double(small.total())), boxes);
         // A figure the segmentation does not take for a person (a statue, one seen from
         // behind in the dark) is cut out as the animals are.
         if (cv::countNonZero(cut & boxes) >= kMinPersonShare * cv::countNonZero(boxes))
             return softMask(small, cut, Found::person);
     }
-    // Animals and vehicles (and a thing whose kind the detector leaves open): GrabCut
-    // inside the boxes, the middle of each sure.
+    // Animals and vehicles (and a thing whose kind the detector leaves open): GrabCut led by
+    // where the detector sees the kind, not by its boxes' sides. A loose box holds ground and a
+    // short one misses a head or a tail, so the sides decide nothing: only what lies well away
+    // from every box is surely ground. Inside and around the boxes the detector's own map of the
+    // kind (relative to its best over the boxes) says where the thing reaches past them, and the
+    // colour models learn only from what it is sure of either way.
+    cv::Mat seen;
+    if (const cv::Mat& map = sight.of(choice.kind); !map.empty()) {
+        cv::resize(map, seen, small.size(), 0, 0, cv::INTER_LINEAR);
+        double best = 0;
+        cv::minMaxLoc(seen, nullptr, &best, nullptr, nullptr, boxes);
+        seen *= 1.0 / std::max(best, 1e-6);
+    } else {
+        boxes.convertTo(seen, CV_32F, 1.0 / 255.0);  // no map: the boxes are all that is known
+    }
     cv::Mat labels(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
-    for (const subject::Detection& d : choice.boxes) labels(onSmall(enlarged(d.box, kBoxMargin) & inRgb)).setTo(cv::GC_PR_BGD);
-    // Boxes that leave next to nothing of the frame outside say nothing of where the thing ends.
-    if (cv::countNonZero(labels == cv::GC_BGD) < kMinGroundOutside * double(small.total())) return std::nullopt;
-    labels.setTo(cv::GC_PR_FGD, boxes);
-    labels.setTo(cv::GC_FGD, cores);
-    cv::Mat cut = subject::regionsTouching(subject::grabCut(small, labels), cores);
+    labels.setTo(cv::GC_PR_BGD, near);
+    labels.setTo(cv::GC_PR_FGD, boxes | (near & (seen >= kSeen)));
+    cv::Mat sure = cores & (seen >= kSeen);
+    if (!cv::countNonZero(sure)) sure = cores;
+    labels.setTo(cv::GC_FGD, sure);
+    // Boxes that leave next to nothing of the frame as ground say nothing of where the thing
+    // ends: the detector's map cannot tell, as it sees the kind most at the thing's middle and
+    // little at its rim as at the ground.
+    const cv::Mat ground = labels == cv::GC_BGD;
+    if (cv::countNonZero(ground) < kMinGroundOutside * double(small.total())) return std::nullopt;
+    const cv::Mat learnFrom = ground | (near & ~boxes & (seen < kSeen / 4)) | (boxes & (seen >= kSeen / 2)) | sure;
+    cv::Mat cut = subject::regionsTouching(subject::grabCut(small, labels, learnFrom), sure);
     cut = subject::fillHoles(cut, 0.005 * double(small.total()));
     if (subject::coverage(cut) < kMinPersonArea) return std::nullopt;
     const Found found = choice.kindOpen                       ? Found::object
@@ -231,7 +326,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDe
 }
 
 std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::withoutDetector(const cv::Mat& rgb, const cv::Mat& small,
-                                                                                         bool detectorLooked) const {
+                                                                                         bool noPersonSeen) const {
     const cv::Size maskSize = small.size();
 
     // People first, then animals by their faces: faces are looked for on the
@@ -253,7 +348,7 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::withou
     // A face not borne out by the picture does not make a person, nor overrule
     // the animal or object found without it; nor does one where the detector
     // looked and saw no person.
-    if (!detectorLooked)
+    if (!noPersonSeen)
         if (const std::vector<cv::Rect> faces = peoplesFaces(*faces_, rgb, faces_->find(rgb)); !faces.empty())
             if (const cv::Mat people = figures(faces, subject::Figure::person); !people.empty())
                 return softMask(small, people, Found::person);

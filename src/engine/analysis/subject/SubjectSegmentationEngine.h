@@ -1,13 +1,14 @@
 #pragma once
 // Finds the subject of a frame and returns a soft grey mask (1 on the subject,
 // 0 elsewhere) for the subject stage. First the trained detector: the most
-// prominent person, animal or vehicle with the others of its kind that stand
-// out nearly as well, people cut by the person segmentation, animals and
-// vehicles by GrabCut inside their boxes. Where it finds none clearly (or its
-// models are missing), without it: people from the faces a face finder sees
-// (a figure drawn below each face, refined by GrabCut) unless the detector
-// looked and saw none; else animals the same way, from their faces; else the
-// main object (an attention map refined by GrabCut); else the attention map.
+// prominent person, animal or vehicle with the others of its kind seen beside
+// it, people cut by the person segmentation, animals and vehicles by GrabCut
+// led by where the detector sees their kind. Where it finds none clearly (or
+// its models are missing), without it: people from the faces a face finder
+// sees (a figure drawn below each face, refined by GrabCut) unless the
+// detector looked and saw no person; else animals the same way, from their
+// faces; else the main object (an attention map refined by GrabCut); else the
+// attention map.
 
 #include <future>
 #include <optional>
@@ -23,8 +24,9 @@ namespace vantrel {
 
 class FaceFinder;
 namespace subject {
-class SubjectModels;
+class Detector;
 struct Choice;
+struct Sight;
 }  // namespace subject
 
 class SubjectSegmentationEngine {
@@ -47,9 +49,9 @@ public:
 
     // With OpenCV's face cascades and the models beside the program.
     SubjectSegmentationEngine();
-    // With `faces`, and `models` unless none (then without the detector).
-    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::SubjectModels* models = nullptr)
-        : faces_(&faces), models_(models) {}
+    // With `faces`, and `detector` unless none (then without it).
+    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::Detector* detector = nullptr)
+        : faces_(&faces), detector_(detector) {}
 
     static const SubjectSegmentationEngine& shared();
 
@@ -89,11 +91,12 @@ public:
     std::optional<Mask> segmentWorking(const cv::Mat& rgb) const;
 
 private:
-    std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Choice& choice) const;
-    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool detectorLooked) const;
+    std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Sight& sight,
+                                       const subject::Choice& choice) const;
+    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool noPersonSeen) const;
 
     const FaceFinder* faces_;
-    const subject::SubjectModels* models_;
+    const subject::Detector* detector_;
 };
 
 }  // namespace vantrel
