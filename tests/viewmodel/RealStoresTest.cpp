@@ -280,6 +280,8 @@ TEST_F(RealStoresTest, AMergeTakingInAnotherProgramsFieldIsShownOnTheFrame) {
     other.flush();
     vm->beginInteraction();
     edit(*vm, "a.tif", [](EditParameters& recipe) { recipe.contrast = 10; });
+    // Idle once the save is handed to the store; its merge is reported when the write is done.
+    ASSERT_TRUE(idle(*vm));
     flushAll();
     ASSERT_TRUE(idle(*vm));
     EXPECT_EQ(vm->parameters().exposure, -0.71);
