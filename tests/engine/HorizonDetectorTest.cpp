@@ -829,10 +829,10 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
         if (!water) return grass(u, v);
         cv::Vec3d sum(0, 0, 0);
         for (int k = 0; k < 6; ++k) {
-            const double from = depth + 1.5 * k, ripple = (1.0 + 0.04 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
+            const double from = depth + 1.5 * k, ripple = (3.0 + 0.1 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
             sum += above(u, std::max(0.0, from + ripple));
         }
-        return sum * (0.35 / 6) + cv::Vec3d(35, 45, 50) + cv::Vec3d(1, 1, 1) * 8 * noise(u, v);
+        return sum * (0.25 / 6) + cv::Vec3d(45, 55, 60) + cv::Vec3d(1, 1, 1) * 8 * noise(u, v);
     });
 }
 
