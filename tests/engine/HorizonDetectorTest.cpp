@@ -807,7 +807,7 @@ TestBitmap treeLineOverMeadow(int width, int height, double tiltDegrees, double 
 }
 
 // A wooded hill over a lake, turned by `tiltDegrees`, the shoreline a tenth of the height
-// below the centre. The water mirrors hill and sky darker and at a third of their contrast,
+// below the centre. The water mirrors hill and sky darker and at a quarter of their contrast,
 // smeared down the fall of the water and broken by ripples: each point mirrors from a little
 // above or below where a mirror would, by noise that grows towards the camera. Without
 // `water` a meadow lies there instead.
@@ -829,10 +829,10 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
         if (!water) return grass(u, v);
         cv::Vec3d sum(0, 0, 0);
         for (int k = 0; k < 6; ++k) {
-            const double from = depth + 1.5 * k, ripple = (3.0 + 0.1 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
+            const double from = depth + 4.0 * k, ripple = (3.0 + 0.1 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
             sum += above(u, std::max(0.0, from + ripple));
         }
-        return sum * (0.25 / 6) + cv::Vec3d(45, 55, 60) + cv::Vec3d(1, 1, 1) * 8 * noise(u, v);
+        return sum * (0.25 / 6) + cv::Vec3d(47, 58, 62) + cv::Vec3d(1, 1, 1) * 8 * noise(u, v);
     });
 }
 
