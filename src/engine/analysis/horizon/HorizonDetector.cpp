@@ -37,8 +37,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <numbers>
 #include <numeric>
+#include <system_error>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -742,8 +745,14 @@ std::optional<double> readLines(const cv::Mat& grey) {
 // `rgba` is the frame reduced to `size`.
 std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
     const cv::Mat grey = analysis::greyAtSize(rgba, size);
-    if (const auto shore = horizon::mirrorAxis(grey, kMaxTilt)) return roundToTenth(-shore->tilt);
+    // Step 2 runs beside the lines, on a thread of its own where one is to be had.
+    std::future<std::optional<horizon::MirrorLine>> water;
+    try {
+        water = std::async(std::launch::async, horizon::mirrorAxis, std::cref(grey), kMaxTilt);
+    } catch (const std::system_error&) {
+    }
     const std::optional<double> angle = readLines(grey);
+    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxTilt)) return roundToTenth(-shore->tilt);
     // Step 7, last: the one gate that could hide a horizon the lines showed.
     if (angle && horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
     return angle;

@@ -180,10 +180,9 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     }
     // A peak at the end of the range is the foot of one beyond it.
     if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt - kCoarseTiltStep) return std::nullopt;
-    if (unmirroredMatch(fine, best) > best.match - kMirrorMargin) return std::nullopt;
     double contrast = 1;
     matchAt(fine, best.tilt, best.row, {}, &contrast);
-    if (contrast > kMaxContrast) return std::nullopt;
+    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > best.match - kMirrorMargin) return std::nullopt;
     // The water mirrors the shore across the frame, not in one corner (where
     // the axis runs low, less of the water shows on that side).
     for (const Pairing half : {Pairing{true, 0, 0, 0.5, kMinReach / 3}, Pairing{true, 0, 0.5, 1, kMinReach / 3}})
