@@ -810,8 +810,9 @@ TestBitmap treeLineOverMeadow(int width, int height, double tiltDegrees, double 
 // below the centre. The water mirrors hill and sky darker and at a quarter of their contrast,
 // smeared down the fall of the water and broken by ripples: each point mirrors from a little
 // above or below where a mirror would, by noise that grows towards the camera. Without
-// `water` a meadow lies there instead.
-TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool water = true) {
+// `water` a meadow lies there instead. With a `bank`, a grassy bank near the camera recedes
+// along the foot of the frame, its sharp edge falling by 3 degrees across it.
+TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool water = true, bool bank = false) {
     const double line = -0.1 * height;
     const auto above = [&](double u, double v) {  // v up from the shore
         const double ridge = height * (0.2 + 0.06 * std::sin(u * 0.009 + 0.5) + 0.025 * std::sin(u * 0.031));
@@ -827,6 +828,7 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
         const double depth = line - v;
         if (depth <= 0) return above(u, -depth);
         if (!water) return grass(u, v);
+        if (bank && v < -0.38 * height - u * std::tan(3.0 * std::numbers::pi / 180)) return grass(u, v) * 0.6;
         cv::Vec3d sum(0, 0, 0);
         for (int k = 0; k < 6; ++k) {
             const double from = depth + 4.0 * k, ripple = (3.0 + 0.1 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
@@ -838,6 +840,9 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
 
 TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
     expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt); }, {-4.0, 3.0}, 0.3);
+    // The bank's edge is the frame's one long sharp line, yet it recedes (read by it, the frame
+    // would turn 3 degrees wrong): the mirror decides.
+    expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt, true, true); }, {-4.0, 3.0}, 0.3);
     // Without its water the scene mirrors nothing.
     for (double tilt : {-4.0, 3.0}) {
         const cv::Mat meadow = analysis::wrap(hillOverRippledLake(1200, 800, tilt, false).view());
