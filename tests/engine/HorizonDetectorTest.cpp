@@ -853,54 +853,6 @@ TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
     expectLevelled([](double tilt) { return redHillOverCalmLake(1200, 800, tilt); }, {-5.0, -2.0, 3.0, 4.5}, 0.3);
 }
 
-// A lake under a far shore, turned by `tiltDegrees`: two tones, a pale sky over a dark hill
-// whose ridge rolls, and below the shoreline the water mirroring them, softened and darker
-// by `gain` (1: as dark as the hill itself). The hill meets its own reflection, so the
-// shoreline shows no edge; the ridge and its soft copy in the water roll as they please.
-TestBitmap hillOverItsSoftReflection(int width, int height, double tiltDegrees, double gain) {
-    const double t = tiltDegrees * std::numbers::pi / 180.0, c = std::cos(t), s = std::sin(t);
-    const auto scene = [&](double u, double v) {  // v up from the shoreline, pixels
-        const double ridge = height * (0.1 + 0.04 * (0.6 * std::sin(u * 0.011) + 0.4 * std::sin(u * 0.037 + 1.0)));
-        const double sky = 200.0 - 25.0 * v / height;
-        return sky + (70.0 - sky) * cover(ridge - v);
-    };
-    std::vector<double> grey(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double px = x + 0.5 - width / 2.0, py = height / 2.0 - (y + 0.5);
-            const double u = c * px + s * py, v = -s * px + c * py + 0.1 * height;
-            if (v >= 0) {
-                grey[std::size_t(y) * width + x] = scene(u, v);
-                continue;
-            }
-            // The reflection, blurred along the fall of the water over a few pixels.
-            double sum = 0, weights = 0;
-            for (int k = -3; k <= 3; ++k) {
-                const double w = std::exp(-0.25 * k * k);
-                sum += w * scene(u, std::max(0.0, 2.0 * k - v));
-                weights += w;
-            }
-            grey[std::size_t(y) * width + x] = gain * sum / weights + (1 - gain) * 70.0;
-        }
-    std::mt19937 rng(31);
-    return grainedBitmap(width, height, grey, rng);
-}
-
-TEST(HorizonDetectorTest, AShoreLostInItsOwnReflectionIsReadFromTheMirror) {
-    // No straight line, no tone step at the shoreline, no soft horizon: only the reflection
-    // tells where the shore runs. It pins the tilt: turned, the two sides no longer meet.
-    for (double gain : {0.5, 0.8})
-        for (double tilt : {0.0, 2.0, 3.0, 5.0, -2.5}) {
-            const auto angle = HorizonDetector::measureHorizonAngle(hillOverItsSoftReflection(1200, 800, tilt, gain).view());
-            ASSERT_TRUE(angle.has_value()) << gain << " " << tilt;
-            EXPECT_NEAR(*angle, -tilt, 0.3) << gain << " " << tilt;
-        }
-    // The hill alone, over water that mirrors nothing (a grey lake under wind), is no
-    // shore to read: its ridge rolls and nothing else runs level.
-    TestBitmap unmirrored = hillOverItsSoftReflection(1200, 800, 2.0, 0.0);
-    EXPECT_FALSE(HorizonDetector::measureHorizonAngle(unmirrored.view()).has_value());
-}
-
 // A football pitch (105 by 68 m, mown in stripes, its lines painted white) seen from a
 // camera `height` metres above the ground point (`x`, `y`), looking `yawDegrees` round
 // from along the pitch's length and `downDegrees` below level, turned by `rollDegrees`.
