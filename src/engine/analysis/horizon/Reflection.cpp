@@ -32,7 +32,7 @@ constexpr double kMinStructure = 0.4;
 
 // A reflection matches its shore this well at least (ripples, the water's
 // own tone and a darker, softer copy keep it well below 1).
-constexpr double kMinMatch = 0.45;
+constexpr double kMinMatch = 0.55;
 // Compared unmirrored, the same two sides match by at most this much less:
 // the darkening and loss of contrast leave the match, so only a scene that is
 // alike the right way up is alike so (layers of hills, stripes, trunks).
