@@ -33,9 +33,10 @@ constexpr double kMinStructure = 0.4;
 // A reflection matches its shore this well at least (ripples, the water's
 // own tone and a darker, softer copy keep it well below 1).
 constexpr double kMinMatch = 0.55;
-// Compared unmirrored, the same two sides match by at most this much less:
-// the darkening and loss of contrast leave the match, so only a scene that is
-// alike the right way up is alike so (layers of hills, stripes, trunks).
+// Compared unmirrored (at the best shift), the same two sides match by this
+// much less at least: the water's darkening and loss of contrast leave the
+// match unchanged, while a scene alike the right way up (layers of hills,
+// stripes, trunks) is alike about any row.
 constexpr double kMirrorMargin = 0.3;
 // Water reflects only part of the light: its tone changes by at most this
 // share of the scene's it mirrors. A scene alike about a line by chance (a
