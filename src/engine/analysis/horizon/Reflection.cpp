@@ -89,12 +89,20 @@ double matchAt(const cv::Mat& columns, double tilt, double row, const Pairing& p
     const int h = columns.cols, x0 = int(pairing.from * columns.rows), x1 = int(pairing.to * columns.rows), w = x1 - x0;
     const double cx = 0.5 * (columns.rows - 1), t = std::tan(radians(tilt));
     const int nearest = std::max(1, int(std::lround(kNearest * h)));
-    // The band reaches as far as it lies in the frame at half the columns.
+    // Where the axis crosses each column: the row above it and how far on.
+    struct Crossing {
+        int y0;
+        float f;
+    };
+    std::vector<Crossing> at;
     std::vector<int> room;
     for (int x = x0; x < x1; ++x) {
-        const int y0 = int(std::floor(row - (x - cx) * t));
+        const double y = row - (x - cx) * t;
+        const int y0 = int(std::floor(y));
+        at.push_back({y0, float(y - y0)});
         room.push_back(std::min(y0, h - 2 - y0));
     }
+    // The band reaches as far as it lies in the frame at half the columns.
     std::nth_element(room.begin(), room.begin() + w / 2, room.end());
     const int reach = std::min(int(kFarthest * h), room[std::size_t(w / 2)]);
     if (reach < pairing.minReach * h || reach <= nearest || 2 * std::abs(pairing.shift) > reach) return 0.0;
@@ -104,10 +112,9 @@ double matchAt(const cv::Mat& columns, double tilt, double row, const Pairing& p
         int n = 0;
         const int down = pairing.mirrored ? d : nearest + reach - d + pairing.shift;
         for (int x = x0; x < x1; ++x) {
-            const double y = row - (x - cx) * t;
-            const int y0 = int(std::floor(y));
+            const auto [y0, f] = at[std::size_t(x - x0)];
             if (y0 - d < 0 || y0 + std::max(d, down) + 1 >= h) continue;
-            const float f = float(y - y0), g = 1.0f - f;
+            const float g = 1.0f - f;
             const float* column = columns.ptr<float>(x);
             const float up = column[y0 - d] * g + column[y0 - d + 1] * f;
             const float a = pairing.mirrored ? -up : up;
