@@ -1,8 +1,8 @@
 // vantrel-horizon: how well automatic levelling does on real photographs. Not installed;
 // `make quality` feeds it a set of level photographs.
 //
-//   vantrel-horizon PHOTO[@ANGLE]... [--shore PHOTO[@ANGLE]...] [--receding PHOTO[@ANGLE]...] [--none PHOTO...]
-//                   [--floor PHOTO[@ANGLE[:HORIZON:VANISH]]...]
+//   vantrel-horizon PHOTO[@ANGLE]... [--shore PHOTO[@ANGLE]...] [--water PHOTO[@ANGLE]...]
+//                   [--receding PHOTO[@ANGLE]...] [--none PHOTO...] [--floor PHOTO[@ANGLE[:HORIZON:VANISH]]...]
 //
 // Each photograph is loaded as the editor loads a scan and measured on its 2560-pixel proxy,
 // once level and once turned by each of a set of known angles with the geometry stage's own
@@ -13,8 +13,9 @@
 // the turn from the level frame's reading, whatever that was (the detector's consistency, not
 // its accuracy). Photographs after --receding hold long straight lines that are not level
 // (receding boards, a bridge's deck, cloud streaks) under a soft horizon: "nothing" is a fair
-// answer there, so they are tallied apart. A reading more than 1.5 degrees from the truth, on any
-// frame, turns it visibly the wrong way and is counted as wrong. Photographs after --none hold no
+// answer there, so they are tallied apart. A reading more than 0.5 degrees from the truth, on any
+// frame, levels it on something else than its horizon and is counted as wrong: where the
+// evidence does not agree to that precision, the detector must say nothing. Photographs after --none hold no
 // horizon and no verticals to level on (a wood's leaning trunks): any reading there, level or
 // turned, levels the frame on something that is not level, and is counted apart. Prints one row
 // per photograph and the shares; exits 1 when either of the first two shares is below 90 %, any
@@ -27,8 +28,11 @@
 // height from the top replaced by a lake mirroring the part above, darker and rippled. The
 // water's level is the frame's, whatever the photograph's own lines say.
 //
+// Photographs after --water are real photographs of water, still or rough, under a horizon or a
+// shore measured by hand: measured as the first group is and tallied apart.
+//
 // Photographs after --floor hold a floor, a road or rails receding under a soft horizon; there a
-// reading must lie within 1.5 degrees and half the turned frames within 0.5. An argument there may
+// reading must lie within 0.5 degrees and half the turned frames read. An argument there may
 // be PHOTO@ANGLE:HORIZON:VANISH, a frame composed from a level photograph: turned by ANGLE, its
 // far part softened, a sharp plank floor laid in perspective over its lower part, the boards
 // receding to a point on the horizon (which crosses the centre column HORIZON of the height from
@@ -59,9 +63,9 @@ using namespace vantrel;
 // small and large, none a whole number of degrees.
 constexpr double kTurns[] = {-4.6, -3.3, -1.8, -0.7, 0.6, 1.9, 3.2, 4.7};
 constexpr double kTolerance = 0.5;
-// A reading this far from the truth turns the frame visibly the wrong way:
-// worse than no reading at all.
-constexpr double kWrong = 1.5;
+// A reading this far from the truth levels the frame on something else than
+// its horizon: worse than no reading at all.
+constexpr double kWrong = 0.5;
 constexpr double kTarget = 0.9;
 
 struct Tally {
@@ -170,7 +174,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vantrel-horizon PHOTO...\n");
         return 2;
     }
-    Tally tallies[5];
+    Tally tallies[6];
     Tally* group = &tallies[0];
     std::printf("%-34s %6s", "photograph", "level");
     for (double turn : kTurns) std::printf(" %6.1f", turn);
@@ -190,6 +194,11 @@ int main(int argc, char** argv) {
         if (argument == "--shore") {
             group = &tallies[4];
             std::printf("%s\n", "shorelines and their reflections:");
+            continue;
+        }
+        if (argument == "--water") {
+            group = &tallies[5];
+            std::printf("%s\n", "real photographs of water:");
             continue;
         }
         if (argument == "--floor") {
@@ -282,6 +291,7 @@ int main(int argc, char** argv) {
     const Tally& none = tallies[2];
     const Tally& floor = tallies[3];
     const Tally& shore = tallies[4];
+    const Tally& water = tallies[5];
     printShare("turned frames within 0.5 degrees", tally.turnedFound, tally.turned);
     printShare("level frames reported level", tally.levelKept, tally.level);
     printShare("turned frames following the turn", tally.followed, tally.turned);
@@ -289,17 +299,21 @@ int main(int argc, char** argv) {
         printShare("shores: turned within 0.5", shore.turnedFound, shore.turned);
         printShare("shores: level reported level", shore.levelKept, shore.level);
     }
+    if (water.level) {
+        printShare("water: turned within 0.5", water.turnedFound, water.turned);
+        printShare("water: level reported level", water.levelKept, water.level);
+    }
     if (receding.level) {
         printShare("receding: turned within 0.5", receding.turnedFound, receding.turned);
         printShare("receding: level reported level", receding.levelKept, receding.level);
     }
     if (floor.level) {
         printShare("floors: turned within 0.5", floor.turnedFound, floor.turned);
-        printShare("floors: readings more than 1.5 off", floor.wrong, floor.readings);
+        printShare("floors: readings more than 0.5 off", floor.wrong, floor.readings);
     }
-    const int wrong = tally.wrong + receding.wrong + floor.wrong + shore.wrong;
-    const int readings = tally.readings + receding.readings + floor.readings + shore.readings;
-    printShare("readings more than 1.5 degrees off", wrong, readings);
+    const int wrong = tally.wrong + receding.wrong + floor.wrong + shore.wrong + water.wrong;
+    const int readings = tally.readings + receding.readings + floor.readings + shore.readings + water.readings;
+    printShare("readings more than 0.5 degrees off", wrong, readings);
     if (none.level) printShare("no horizon: frames read nothing", none.level + none.turned - none.readings, none.level + none.turned);
     int runs = 0;
     double seconds = 0;

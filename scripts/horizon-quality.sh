@@ -115,6 +115,21 @@ receding=(
   "$cache/root/usr/share/scribus/templates/br2/sunset.jpg@+0.2"           # cloud streaks over a city's waterline
 )
 
+# Real photographs of water, none composed: still lakes mirroring their shores, a calm sea, a rough
+# sea under a cliff. The Debian packages searched for more (ukui-wallpapers, gnome-backgrounds,
+# sway-backgrounds, lomiri-wallpapers, fotoxx-common, tuxmath-data, gimp-help-en, stellarium-data,
+# marble-data, openshot-qt, kodi-data, neverball-data, extremetuxracer-data, puzzle-jigsaw, tetzle,
+# gfxboot-themes, python-skimage-doc) hold none with a horizon or shore to measure.
+# - kcas1 (1280x1024): the sea horizon left of the cliff, tone step per 64-pixel strip,
+#   355.2@32, 355.0@288, 354.6@480, 354.5@608: -0.07, so 0.
+water=(
+  "$tux/kcas9.jpg@+0.7"                          # rock face and its reflection in a still lake
+  "$tux/kcas5.jpg@-0.3"                          # misty lake between two headlands
+  "$samples/hfs/data/001.jpg@-0.8"               # lake between wooded shores, their reflections
+  "$walls/Infinite-Sea_by_Aury88.jpg@0"          # calm sea under the night sky
+  "$tux/kcas1.jpg@0"                             # rough sea, long exposure, under a cliff
+)
+
 # No horizon and nothing upright to level on: any reading levels the frame on something that is
 # not level. Trunks of a wood lean each its own way by a few degrees.
 none=(
@@ -123,6 +138,7 @@ none=(
   "$tux/kcas11.jpg"                                       # rice terraces seen from above, no sky
   "$cache/root/usr/share/tuxpaint/templates/corn_maze.jpg"  # a path between maize stalks, no sky
   "$walls/mate/nature/GreenMeadow.jpg"                    # a lawn close up, blades leaning every way
+  "$cache/root/usr/share/tuxpaint/templates/ocean_waves.jpg" # surf breaking, no horizon in view
 )
 
 # Floors receding under a soft horizon. The packages hold no such photograph beyond Storm above (its
@@ -142,4 +158,4 @@ floor=(
 )
 
 cmake --build "$build" --target vantrel-horizon >/dev/null
-"$build/bench/vantrel-horizon" "${photos[@]}" --shore "${shore[@]}" --receding "${receding[@]}" --none "${none[@]}" --floor "${floor[@]}"
+"$build/bench/vantrel-horizon" "${photos[@]}" --shore "${shore[@]}" --water "${water[@]}" --receding "${receding[@]}" --none "${none[@]}" --floor "${floor[@]}"

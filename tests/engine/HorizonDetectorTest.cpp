@@ -17,7 +17,9 @@
 #include <initializer_list>
 
 #include "engine/analysis/horizon/HorizonDetector.h"
+#include "engine/analysis/AnalysisRaster.h"
 #include "engine/analysis/horizon/RecedingLines.h"
+#include "engine/analysis/horizon/Reflection.h"
 #include "engine/stages/GeometryStage.h"
 
 namespace vantrel {
@@ -804,80 +806,51 @@ TestBitmap treeLineOverMeadow(int width, int height, double tiltDegrees, double 
     });
 }
 
-// A lake under a wooded hill, turned by `tiltDegrees`: two tones, the pale sky and the dark
-// hill whose ridge rolls, and below the shoreline their reflection, darker and a little
-// blurred. The hill meets its own reflection: the tone does not step at the shoreline.
-TestBitmap hillMirroredInALake(int width, int height, double tiltDegrees) {
-    const double t = tiltDegrees * std::numbers::pi / 180.0, c = std::cos(t), s = std::sin(t);
-    std::vector<double> grey(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double px = x + 0.5 - width / 2.0, py = height / 2.0 - (y + 0.5);
-            const double u = c * px + s * py, v = -s * px + c * py;  // level scene, v up from the shoreline
-            const double ridge = height * (0.12 + 0.05 * std::sin(u * 0.011) + 0.03 * std::sin(u * 0.037 + 1.0));
-            const double above = std::abs(v);
-            const double tone = 210.0 - 25.0 * above / height + (70.0 - 210.0 + 25.0 * above / height) * cover(ridge - above);
-            grey[std::size_t(y) * width + x] = v >= 0 ? tone : 0.8 * tone + 10;
+// A wooded hill over a lake, turned by `tiltDegrees`, the shoreline a tenth of the height
+// below the centre. The water mirrors hill and sky darker and at a quarter of their contrast,
+// smeared down the fall of the water and broken by ripples: each point mirrors from a little
+// above or below where a mirror would, by noise that grows towards the camera. Without
+// `water` a meadow lies there instead. With a `bank`, a grassy bank near the camera recedes
+// along the foot of the frame, its sharp edge falling by 3 degrees across it.
+TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool water = true, bool bank = false) {
+    const double line = -0.1 * height;
+    const auto above = [&](double u, double v) {  // v up from the shore
+        const double ridge = height * (0.2 + 0.06 * std::sin(u * 0.009 + 0.5) + 0.025 * std::sin(u * 0.031));
+        const double leaves = 1 + 0.3 * std::sin(u * 0.21 + 2 * std::sin(v * 0.17)) * std::sin(v * 0.23 + u * 0.03);
+        const cv::Vec3d sky(225 - 50 * v / height, 220 - 40 * v / height, 210), hill = cv::Vec3d(60, 85, 50) * leaves;
+        return sky + (hill - sky) * cover(ridge - v);
+    };
+    const auto noise = [](double u, double v) {
+        const double s = std::sin(u * 12.9898 + v * 78.233) * 43758.5453;
+        return s - std::floor(s) - 0.5;
+    };
+    return turnedScene(width, height, tiltDegrees, 59, [&](double u, double v) {
+        const double depth = line - v;
+        if (depth <= 0) return above(u, -depth);
+        if (!water) return grass(u, v);
+        if (bank && v < -0.38 * height - u * std::tan(3.0 * std::numbers::pi / 180)) return grass(u, v) * 0.6;
+        cv::Vec3d sum(0, 0, 0);
+        for (int k = 0; k < 6; ++k) {
+            const double from = depth + 4.0 * k, ripple = (3.0 + 0.1 * depth) * noise(std::floor(u / 9), std::floor(from / 2));
+            sum += above(u, std::max(0.0, from + ripple));
         }
-    cv::Mat blurred(height, width, CV_64F, grey.data());
-    cv::GaussianBlur(blurred, blurred, cv::Size(0, 0), 1.5);
-    std::mt19937 rng(29);
-    return grainedBitmap(width, height, grey, rng);
+        return sum * (0.25 / 6) + cv::Vec3d(47, 58, 62) + cv::Vec3d(1, 1, 1) * 8 * noise(u, v);
+    });
 }
 
-TEST(HorizonDetectorTest, AShorelineWhereAHillMeetsItsReflectionIsRead) {
-    expectLevelled([](double tilt) { return hillMirroredInALake(1200, 800, tilt); }, {0.0, 2.0, -3.0, 5.0}, 0.5);
+TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
+    expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt); }, {-4.0, 3.0}, 0.3);
+    // The bank's edge is the frame's one long sharp line, yet it recedes (read by it, the frame
+    // would turn 3 degrees wrong): the mirror decides.
+    expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt, true, true); }, {-4.0, 3.0}, 0.3);
+    // Without its water the scene mirrors nothing.
+    for (double tilt : {-4.0, 3.0}) {
+        const cv::Mat meadow = analysis::wrap(hillOverRippledLake(1200, 800, tilt, false).view());
+        EXPECT_FALSE(horizon::mirrorAxis(analysis::greyAtSize(meadow, cv::Size(600, 400)), 20.0)) << tilt;
+    }
     // A hill's straight flank runs down to the shore at another tilt, mirrored with the rest:
     // it does not contest the shore the reflection pins, nor do the streaks of the trees.
     expectLevelled([](double tilt) { return redHillOverCalmLake(1200, 800, tilt); }, {-5.0, -2.0, 3.0, 4.5}, 0.3);
-}
-
-// A lake under a far shore, turned by `tiltDegrees`: two tones, a pale sky over a dark hill
-// whose ridge rolls, and below the shoreline the water mirroring them, softened and darker
-// by `gain` (1: as dark as the hill itself). The hill meets its own reflection, so the
-// shoreline shows no edge; the ridge and its soft copy in the water roll as they please.
-TestBitmap hillOverItsSoftReflection(int width, int height, double tiltDegrees, double gain) {
-    const double t = tiltDegrees * std::numbers::pi / 180.0, c = std::cos(t), s = std::sin(t);
-    const auto scene = [&](double u, double v) {  // v up from the shoreline, pixels
-        const double ridge = height * (0.1 + 0.04 * (0.6 * std::sin(u * 0.011) + 0.4 * std::sin(u * 0.037 + 1.0)));
-        const double sky = 200.0 - 25.0 * v / height;
-        return sky + (70.0 - sky) * cover(ridge - v);
-    };
-    std::vector<double> grey(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const double px = x + 0.5 - width / 2.0, py = height / 2.0 - (y + 0.5);
-            const double u = c * px + s * py, v = -s * px + c * py + 0.1 * height;
-            if (v >= 0) {
-                grey[std::size_t(y) * width + x] = scene(u, v);
-                continue;
-            }
-            // The reflection, blurred along the fall of the water over a few pixels.
-            double sum = 0, weights = 0;
-            for (int k = -3; k <= 3; ++k) {
-                const double w = std::exp(-0.25 * k * k);
-                sum += w * scene(u, std::max(0.0, 2.0 * k - v));
-                weights += w;
-            }
-            grey[std::size_t(y) * width + x] = gain * sum / weights + (1 - gain) * 70.0;
-        }
-    std::mt19937 rng(31);
-    return grainedBitmap(width, height, grey, rng);
-}
-
-TEST(HorizonDetectorTest, AShoreLostInItsOwnReflectionIsReadFromTheMirror) {
-    // No straight line, no tone step at the shoreline, no soft horizon: only the reflection
-    // tells where the shore runs. It pins the tilt: turned, the two sides no longer meet.
-    for (double gain : {0.8, 1.0})
-        for (double tilt : {0.0, 2.0, 3.0, 5.0, -2.5}) {
-            const auto angle = HorizonDetector::measureHorizonAngle(hillOverItsSoftReflection(1200, 800, tilt, gain).view());
-            ASSERT_TRUE(angle.has_value()) << gain << " " << tilt;
-            EXPECT_NEAR(*angle, -tilt, 0.3) << gain << " " << tilt;
-        }
-    // The hill alone, over water that mirrors nothing (a grey lake under wind), is no
-    // shore to read: its ridge rolls and nothing else runs level.
-    TestBitmap unmirrored = hillOverItsSoftReflection(1200, 800, 2.0, 0.0);
-    EXPECT_FALSE(HorizonDetector::measureHorizonAngle(unmirrored.view()).has_value());
 }
 
 // A football pitch (105 by 68 m, mown in stripes, its lines painted white) seen from a

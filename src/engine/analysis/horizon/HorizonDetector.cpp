@@ -1,10 +1,16 @@
 #include "engine/analysis/horizon/HorizonDetector.h"
 
 // How a frame is read. Each step only measures; readings are weighed where
-// they meet (steps 3 and 5); the gate that can hide a horizon runs last.
+// they meet (steps 4 and 6); the gate that can hide a horizon runs last.
 //  1. The frame is reduced to about 240000 grey values, its aspect ratio kept
 //     (stretching it would change every angle).
-//  2. Straight segments, at five scales of the segment detector
+//  2. Still water first: the axis about which the frame mirrors itself
+//     (Reflection.h). When there is one, it reads and no line is asked: the
+//     water's surface is level by nature, while the lines of a frame with
+//     water in it are as often what the water mirrors (a hill's flank, a
+//     ridge, both drawn twice) or what lies along it (a bank, a jetty) as a
+//     level horizon, so a line that disagrees with the mirror is one of those.
+//  3. Straight segments, at five scales of the segment detector
 //     (measureSegments): the verticals' lean at the centre column and the
 //     longest level line spanning half the width or, without one, a soft
 //     horizon where the tone steps between calm regions across the whole width.
@@ -13,29 +19,29 @@
 //     line that parts no large regions on a strongly blurred copy, and that no
 //     upright or parallel line confirms, is an edge on the ground; verticals
 //     decide over a level line that disagrees with them.
-//  3. When most scales decide, their median reads, if most of them share it
+//  4. When most scales decide, their median reads, if most of them share it
 //     within a degree: which segments the detector finds changes with its
 //     scale, and a reading one scale tips is outvoted by the others.
-//  4. Otherwise the whole frame is measured twice: the tilt along whose lines
-//     the edges line up best, mostly edges along the rows (measureEdges), and
-//     the line about which still water mirrors the frame (Reflection.h).
-//  5. The edges' tilt reads unless a long straight segment at another tilt
+//  5. Otherwise the whole frame is measured: the tilt along whose lines the
+//     edges line up best, mostly edges along the rows (measureEdges).
+//  6. The edges' tilt reads unless a long straight segment at another tilt
 //     lines up about as well: then the frame holds long lines at two tilts (a
-//     bridge's deck, cloud streaks) and which is level cannot be told. Else the
-//     mirror's line reads; a line at another tilt does not contest it, for it
-//     does not mirror the frame (a hill's straight flank over a lake is
-//     mirrored with the rest).
-//  6. Last, a frame of ground alone (GroundCover.h) gives back its reading: its
-//     lines lie on the ground. Judged by colour, this gate could hide a horizon
-//     over a green field, so it is asked only of a reading already made, and
-//     looks only at the top rows, where any horizon in view shows the sky.
+//     bridge's deck, cloud streaks) and which is level cannot be told.
+//  7. Last, a frame of ground alone (GroundCover.h) gives back a reading of
+//     its lines: they lie on the ground. Judged by colour, this gate could
+//     hide a horizon over a green field, so it is asked only of a reading
+//     already made, and looks only at the top rows, where any horizon in view
+//     shows the sky.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <numbers>
 #include <numeric>
+#include <system_error>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -692,16 +698,14 @@ std::optional<double> calmHorizonTilt(const cv::Mat& grey) {
     return degrees(std::atan(-(sxy / sw - (sx / sw) * (sy / sw)) / var));
 }
 
-// Steps 4 and 5: the segments say nothing clear at most scales, so the whole
+// Steps 5 and 6: the segments say nothing clear at most scales, so the whole
 // frame is measured; `longest` holds the longest near-level segment found.
 std::optional<double> readWholeFrame(const cv::Mat& grey, const Votes& votes, const SegmentReading& longest) {
     if (const std::optional<EdgePeak> edges = measureEdges(grey, votes)) {
         const bool otherTilt = longest.levelLength >= kConflictSpan && std::abs(edges->tilt - longest.levelTilt) > kConflict;
         const EdgePeak rival = otherTilt ? refinedLine(votes, longest.levelTilt, 2) : EdgePeak{};
         if (rival.coherence - edges->baseline < kRivalLine * (edges->coherence - edges->baseline)) return roundToTenth(-edges->tilt);
-        // Two lines at visibly different tilts: only a reflection can tell which is level.
     }
-    if (const auto shore = horizon::reflectedShoreline(horizon::mirrorCopies(grey), kMaxTilt)) return roundToTenth(-shore->tilt);
     return std::nullopt;
 }
 
@@ -740,8 +744,16 @@ std::optional<double> readLines(const cv::Mat& grey) {
 
 // `rgba` is the frame reduced to `size`.
 std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
-    const std::optional<double> angle = readLines(analysis::greyAtSize(rgba, size));
-    // Step 6, last: the one gate that could hide a horizon the lines showed.
+    const cv::Mat grey = analysis::greyAtSize(rgba, size);
+    // Step 2 runs beside the lines, on a thread of its own where one is to be had.
+    std::future<std::optional<horizon::MirrorLine>> water;
+    try {
+        water = std::async(std::launch::async, horizon::mirrorAxis, std::cref(grey), kMaxTilt);
+    } catch (const std::system_error&) {
+    }
+    const std::optional<double> angle = readLines(grey);
+    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxTilt)) return roundToTenth(-shore->tilt);
+    // Step 7, last: the one gate that could hide a horizon the lines showed.
     if (angle && horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
     return angle;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Automatic horizon levelling: how far a frame is tilted, measured from the
-// dominant orientation of its strong near-horizontal and near-vertical edges.
+// axis about which still water mirrors it or, without one, from the dominant
+// orientation of its strong near-horizontal and near-vertical edges.
 
 #include <cmath>
 #include <future>

@@ -11,38 +11,45 @@
 namespace vantrel::horizon {
 namespace {
 
-// The copies: this many columns, blurred by a pixel of their own, so that
-// ripples and grain average out while a hill's outline, a rock's ledges and
-// their reflections stay. The coarse one is searched at every tilt, the
+// The copies: this many columns, blurred more down than across, so that the
+// ripples (thin streaks along the water) and the reflection's smear down the
+// fall of the water average out while a ridge's outline, a shore's trees and
+// their reflections stay. The coarse copy is searched at every tilt, the
 // finer one reads the tilt found there.
-constexpr int kCoarseWidth = 100, kFineWidth = 200;
-constexpr double kCopyBlur = 1.0;
+constexpr int kCoarseWidth = 128, kFineWidth = 256;
+constexpr double kBlurAcross = 0.7, kBlurDown = 1.5;
 constexpr double kCoarseTiltStep = 1.0, kFineTiltStep = 0.1;
 
-// The two sides are compared from this share of the height off the line
-// (nearer, the blur of the line itself dominates) out to this share, and
-// over at least this share: a reflection shows over a band of the water, not
-// a sliver at the frame's edge.
-constexpr double kNearest = 0.02, kFarthest = 0.25, kMinReach = 0.15;
-// What is mirrored must have shape along the shore: the tone changes on
-// either side by at least this many grey levels a pixel (root mean square)
-// along the line; a calm sky over calm water mirrors nothing one could tell.
-constexpr double kMinStructure = 0.5;
+// The two sides are compared from this share of the height off the axis (the
+// shoreline itself, its own bright or dark seam, is not mirrored) out to this
+// share, and over at least this share: a reflection shows over a band of the
+// water, not a sliver at the frame's edge.
+constexpr double kNearest = 0.015, kFarthest = 0.25, kMinReach = 0.15;
+// What is mirrored must have shape: the tone changes on either side by at
+// least this many grey levels a pixel (root mean square) along the axis; a
+// calm sky over calm water mirrors nothing one could tell.
+constexpr double kMinStructure = 0.4;
 
-// A reflection matches its shore well: the two sides correlate at least this
-// well (ripples, the water's own tone and a darker, softer copy keep it from
-// 1; the upper and lower parts of a scene without water, however alike in
-// kind, match far less, a half at most).
-constexpr double kMinMatch = 0.6;
-// A reflection pins its tilt: turned this many degrees off it, the two sides
-// no longer meet at the far columns, and the match falls by this share of
-// itself at least. A scene alike above and below at every tilt (layers,
-// stripes, streaks) pins none; nor does one that mirrors about as well about
-// another line this many degrees away.
-constexpr double kAsideTilt = 1.5, kAsideDrop = 0.2, kRivalTilt = 3.0;
-// Nor does one that mirrors about as well about a line of the same tilt this
-// share of the height away.
-constexpr double kOtherAxis = 0.05;
+// A reflection matches its shore this well at least (ripples, the water's
+// own tone and a darker, softer copy keep it well below 1).
+constexpr double kMinMatch = 0.55;
+// Compared unmirrored (at the best shift), the same two sides match by this
+// much less at least: the water's darkening and loss of contrast leave the
+// match unchanged, while a scene alike the right way up (layers of hills,
+// stripes, trunks) is alike about any row.
+constexpr double kMirrorMargin = 0.3;
+// Water reflects only part of the light: its tone changes by at most this
+// share of the scene's it mirrors. A scene alike about a line by chance (a
+// facade's courses, streaks, layers of cloud) is about as lively below it.
+constexpr double kMaxContrast = 0.8;
+// Either half of the frame's width matches at least this share as well.
+constexpr double kHalfShare = 0.6;
+// A reflection pins its tilt: a degree off it, the two sides no longer meet
+// at the far columns and the match falls by this share of itself at least. A
+// scene that mirrors about as well about a line this many degrees away, or
+// about one of the same tilt this share of the height away (waves, courses of
+// a wall), mirrors by chance.
+constexpr double kAsideTilt = 1.0, kAsideDrop = 0.12, kRivalTilt = 3.0, kOtherAxis = 0.05;
 
 // How the tone of `grey`, reduced to `width` columns and blurred, changes
 // down its rows (half the difference of the rows below and above), stored
@@ -52,78 +59,96 @@ cv::Mat rowChanges(const cv::Mat& grey, int width) {
     const int h = std::max(8, int(std::lround(double(grey.rows) * w / grey.cols)));
     cv::Mat small, dy(h, w, CV_32F, cv::Scalar(0));
     cv::resize(grey, small, cv::Size(w, h), 0, 0, cv::INTER_AREA);
-    cv::GaussianBlur(small, small, cv::Size(0, 0), kCopyBlur, kCopyBlur, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(small, small, cv::Size(0, 0), kBlurAcross, kBlurDown, cv::BORDER_REPLICATE);
     cv::subtract(small.rowRange(2, h), small.rowRange(0, h - 2), dy.rowRange(1, h - 1));
     dy *= 0.5;
     return dy.t();
 }
 
-// How well the two sides of the line of `tilt` through `row` (pixels of the
-// copy `columns`, at its centre column) mirror each other: the correlation,
-// over the band either side, of how the tone changes away from the line,
-// along the line (each row's own mean taken out: water is darker than what it
-// mirrors, and a line straight across the frame says nothing of where it is
-// mirrored). Changes, not tones: a tone that runs on unchanged across the
-// rows (a trunk, a post, the streak of a reflection) would mirror about any
-// row. Each column is mirrored down itself: within the tilts read, a
-// reflection's own lean off the column shifts it by too little to matter. 0
-// where too little of the band lies in the frame or nothing on it has shape.
-double matchAt(const cv::Mat& columns, double tilt, double row) {
-    const int w = columns.rows, h = columns.cols;
-    const double cx = 0.5 * (w - 1), t = std::tan(radians(tilt));
-    const int nearest = std::max(1, int(std::lround(kNearest * h))), farthest = int(kFarthest * h);
-    const int bands = farthest - nearest + 1;
-    if (bands <= 0) return 0.0;
-    struct Sums {
-        double a = 0, b = 0, ab = 0, aa = 0, bb = 0;
-        int n = 0;
+// Which columns of a copy are compared, and how the rows below the axis are
+// paired with those above: mirrored (each row above with the row as far
+// below, the way up turned, so that a change down the scene is one up the
+// water) or unmirrored (the band below laid on the band above as it stands,
+// moved down by `shift` rows, at most half the band).
+struct Pairing {
+    bool mirrored = true;
+    int shift = 0;
+    double from = 0, to = 1;  // shares of the width
+    double minReach = kMinReach;
+};
+
+// How well the two sides of the axis of `tilt` through `row` (pixels of
+// `columns`, at its centre column) match: the correlation, over the band
+// either side, of how the tone changes, along the axis (each row's own mean
+// taken out: water is darker than what it mirrors, and a line straight across
+// the frame says nothing of where it is mirrored). Each column is paired down
+// itself: within the tilts read, a reflection's lean off the column shifts it
+// by too little to matter. 0 where too little of the band lies in the frame
+// or nothing on it has shape.
+double matchAt(const cv::Mat& columns, double tilt, double row, const Pairing& pairing = {}, double* contrast = nullptr) {
+    const int h = columns.cols, x0 = int(pairing.from * columns.rows), x1 = int(pairing.to * columns.rows), w = x1 - x0;
+    const double cx = 0.5 * (columns.rows - 1), t = std::tan(radians(tilt));
+    const int nearest = std::max(1, int(std::lround(kNearest * h)));
+    // Where the axis crosses each column: the row above it and how far on.
+    struct Crossing {
+        int y0;
+        float f;
     };
-    std::vector<Sums> sums(static_cast<std::size_t>(bands));
-    for (int x = 0; x < w; ++x) {
+    std::vector<Crossing> at;
+    std::vector<int> room;
+    for (int x = x0; x < x1; ++x) {
         const double y = row - (x - cx) * t;
         const int y0 = int(std::floor(y));
-        const float f = float(y - y0), g = 1.0f - f;
-        const float* column = columns.ptr<float>(x);
-        // Rows y0 - d and y0 + d + 1 must lie in the frame.
-        const int last = std::min({farthest, y0, h - 2 - y0});
-        for (int d = nearest; d <= last; ++d) {
-            // Away from the line on both sides: up above it, down below it.
-            const float a = -(column[y0 - d] * g + column[y0 - d + 1] * f);
-            const float b = column[y0 + d] * g + column[y0 + d + 1] * f;
-            Sums& s = sums[std::size_t(d - nearest)];
-            s.a += a;
-            s.b += b;
-            s.ab += double(a) * b;
-            s.aa += double(a) * a;
-            s.bb += double(b) * b;
-            ++s.n;
-        }
+        at.push_back({y0, float(y - y0)});
+        room.push_back(std::min(y0, h - 2 - y0));
     }
+    // The band reaches as far as it lies in the frame at half the columns.
+    std::nth_element(room.begin(), room.begin() + w / 2, room.end());
+    const int reach = std::min(int(kFarthest * h), room[std::size_t(w / 2)]);
+    if (reach < pairing.minReach * h || reach <= nearest || 2 * std::abs(pairing.shift) > reach) return 0.0;
     double ab = 0, aa = 0, bb = 0, count = 0;
-    int reach = 0;
-    for (int k = 0; k < bands; ++k) {
-        const Sums& s = sums[std::size_t(k)];
-        // A band that leaves the frame over half its width ends there.
-        if (2 * s.n < w) break;
-        reach = nearest + k;
-        ab += s.ab - s.a * s.b / s.n;
-        aa += s.aa - s.a * s.a / s.n;
-        bb += s.bb - s.b * s.b / s.n;
-        count += s.n;
+    for (int d = nearest; d <= reach; ++d) {
+        double sa = 0, sb = 0, sab = 0, saa = 0, sbb = 0;
+        int n = 0;
+        const int down = pairing.mirrored ? d : nearest + reach - d + pairing.shift;
+        for (int x = x0; x < x1; ++x) {
+            const auto [y0, f] = at[std::size_t(x - x0)];
+            if (y0 - d < 0 || y0 + std::max(d, down) + 1 >= h) continue;
+            const float g = 1.0f - f;
+            const float* column = columns.ptr<float>(x);
+            const float up = column[y0 - d] * g + column[y0 - d + 1] * f;
+            const float a = pairing.mirrored ? -up : up;
+            const float b = column[y0 + down] * g + column[y0 + down + 1] * f;
+            sa += a, sb += b, sab += double(a) * b, saa += double(a) * a, sbb += double(b) * b;
+            ++n;
+        }
+        if (2 * n < w) continue;
+        ab += sab - sa * sb / n;
+        aa += saa - sa * sa / n;
+        bb += sbb - sb * sb / n;
+        count += n;
     }
-    if (reach < kMinReach * h || count <= 0) return 0.0;
-    if (std::sqrt(aa / count) < kMinStructure || std::sqrt(bb / count) < kMinStructure) return 0.0;
-    return std::max(0.0, ab / std::sqrt(aa * bb));
+    if (count <= 0 || std::sqrt(aa / count) < kMinStructure || std::sqrt(bb / count) < kMinStructure) return 0.0;
+    if (contrast) *contrast = std::sqrt(bb / aa);
+    return ab / std::sqrt(aa * bb);
 }
 
-// The best-mirrored line of `tilt` on `columns` whose row lies in [from, to]
-// (pixels), and how well the best line this far from it or farther mirrors.
+// How well the two sides of `line` match unmirrored, at the best shift.
+double unmirroredMatch(const cv::Mat& columns, const MirrorLine& line) {
+    const int most = int(0.5 * kFarthest * columns.cols);
+    double best = 0;
+    for (int shift = -most; shift <= most; ++shift) best = std::max(best, matchAt(columns, line.tilt, line.row, {false, shift}));
+    return best;
+}
+
+// The best-mirrored axis of `tilt` whose row lies in [from, to] (pixels of
+// `columns`), and how well the best one at least `apart` rows from it mirrors.
 struct Axes {
     MirrorLine best;
     double other = 0;
 };
 
-Axes axesAt(const cv::Mat& columns, double tilt, double from, double to, double step, double apart) {
+Axes axesAt(const cv::Mat& columns, double tilt, double from, double to, double step, double apart = 0) {
     std::vector<MirrorLine> lines;
     for (double row = from; row <= to + 1e-9; row += step) lines.push_back({tilt, row, matchAt(columns, tilt, row)});
     Axes axes;
@@ -134,45 +159,47 @@ Axes axesAt(const cv::Mat& columns, double tilt, double from, double to, double 
     return axes;
 }
 
-MirrorLine bestAt(const cv::Mat& columns, double tilt, double from, double to, double step) {
-    return axesAt(columns, tilt, from, to, step, 0).best;
+// The best-mirrored axis of `tilt` anywhere the band fits.
+Axes axesAt(const cv::Mat& columns, double tilt, double apart = 0) {
+    const double h = columns.cols;
+    return axesAt(columns, tilt, kMinReach * h, (1 - kMinReach) * h, 1.0, apart);
 }
-
-MirrorLine bestAt(const cv::Mat& columns, double tilt) { return bestAt(columns, tilt, kMinReach * columns.cols, (1 - kMinReach) * columns.cols, 1.0); }
 
 }  // namespace
 
-MirrorCopies mirrorCopies(const cv::Mat& grey) {
-    if (grey.cols < 16 || grey.rows < 16) return {};
-    return {rowChanges(grey, kCoarseWidth), rowChanges(grey, kFineWidth)};
-}
-
-std::optional<MirrorLine> reflectedShoreline(const MirrorCopies& copies, double maxTilt) {
-    if (copies.coarse.empty()) return std::nullopt;
+std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
+    if (grey.cols < 16 || grey.rows < 16) return std::nullopt;
     // Every tilt on the coarse copy.
-    std::vector<MirrorLine> coarse;
-    for (double tilt = -maxTilt; tilt <= maxTilt + 1e-9; tilt += kCoarseTiltStep) coarse.push_back(bestAt(copies.coarse, tilt));
-    const auto top = std::max_element(coarse.begin(), coarse.end(), [](const MirrorLine& a, const MirrorLine& b) { return a.match < b.match; });
-    if (top->match <= 0) return std::nullopt;
-    for (const MirrorLine& other : coarse)
+    const cv::Mat coarse = rowChanges(grey, kCoarseWidth);
+    std::vector<MirrorLine> atTilt;
+    for (double tilt = -maxTilt; tilt <= maxTilt + 1e-9; tilt += kCoarseTiltStep) atTilt.push_back(axesAt(coarse, tilt).best);
+    const auto top = std::max_element(atTilt.begin(), atTilt.end(), [](const MirrorLine& a, const MirrorLine& b) { return a.match < b.match; });
+    if (top->match < kMinMatch * (1 - kAsideDrop)) return std::nullopt;
+    for (const MirrorLine& other : atTilt)
         if (std::abs(other.tilt - top->tilt) >= kRivalTilt && other.match > (1 - kAsideDrop) * top->match) return std::nullopt;
-    // Read on the finer copy near it.
-    const cv::Mat& fine = copies.fine;
-    const double scale = double(fine.cols) / copies.coarse.cols;
+    // Read to a tenth of a degree on the finer copy, near it.
+    const cv::Mat fine = rowChanges(grey, kFineWidth);
+    const double scale = double(fine.cols) / coarse.cols, h = fine.cols;
     MirrorLine best;
     for (double tilt = top->tilt - kCoarseTiltStep; tilt <= top->tilt + kCoarseTiltStep + 1e-9; tilt += kFineTiltStep) {
         const double row = top->row * scale;
-        const MirrorLine line = bestAt(fine, tilt, std::max(kMinReach * fine.cols, row - 2 * scale), std::min((1 - kMinReach) * fine.cols, row + 2 * scale), 0.5);
+        const MirrorLine line = axesAt(fine, tilt, std::max(kMinReach * h, row - 2 * scale), std::min((1 - kMinReach) * h, row + 2 * scale), 0.5).best;
         if (line.match > best.match) best = line;
     }
-    if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt) return std::nullopt;
+    // A peak at the end of the range is the foot of one beyond it.
+    if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt - kCoarseTiltStep) return std::nullopt;
+    double contrast = 1;
+    matchAt(fine, best.tilt, best.row, {}, &contrast);
+    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > best.match - kMirrorMargin) return std::nullopt;
+    // The water mirrors the shore across the frame, not in one corner (where
+    // the axis runs low, less of the water shows on that side).
+    for (const Pairing half : {Pairing{true, 0, 0, 0.5, kMinReach / 3}, Pairing{true, 0, 0.5, 1, kMinReach / 3}})
+        if (matchAt(fine, best.tilt, best.row, half) < kHalfShare * best.match) return std::nullopt;
     for (double side : {-kAsideTilt, kAsideTilt})
-        if (bestAt(fine, best.tilt + side).match > (1 - kAsideDrop) * best.match) return std::nullopt;
-    // One shore: a pattern that repeats down the frame (stripes, a wall's
-    // courses, waves) mirrors itself about each of its rows alike.
-    const double h = fine.cols;
-    if (axesAt(fine, best.tilt, kMinReach * h, (1 - kMinReach) * h, 1.0, kOtherAxis * h).other > (1 - kAsideDrop) * best.match) return std::nullopt;
-    best.row /= fine.cols;
+        if (axesAt(fine, best.tilt + side).best.match > (1 - kAsideDrop) * best.match) return std::nullopt;
+    if (axesAt(fine, best.tilt, kOtherAxis * h).other > (1 - kAsideDrop) * best.match) return std::nullopt;
+    best.tilt = std::round(best.tilt * 10.0) / 10.0;
+    best.row /= h;
     return best;
 }
 
