@@ -167,6 +167,26 @@ protected:
     }
     QString placeholder() { return childOfType<SplitCompareView>(window->canvasArea())->emptyText(); }
     QString statusLine() { return window->findChild<QLabel*>("statusLine")->text(); }
+    // Three flat frames exported as a batch, the second held by the exporter until released.
+    void startHeldBatchOfThree() {
+        for (const char* name : {"a.png", "b.png", "c.png"}) writeFlat(rollFolder() / name, QColor(150, 110, 70));
+        std::filesystem::create_directories(path("out"));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        openRoll();
+        exporter->hold(1);
+        vm().checkAllPhotos();
+        vm().beginBatchExport(vm().exportTargetPhotos(), path("out"), ExportSettings{});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exporter->waiting() == 1; }, 20000));
+    }
+    std::vector<std::string> exportedNames() {
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(path("out")))
+            written.push_back(entry.path().filename().string());
+        std::sort(written.begin(), written.end());
+        return written;
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<FakeSessionStorage> store = std::make_shared<FakeSessionStorage>();
@@ -574,17 +594,8 @@ TEST_F(RollWindowTest, CtrlQInTheFolderPanelEndsItAndStartsNoBatch) {
 // Every way of quitting asks while a batch runs: kept, the batch goes on; stopped,
 // the frames written stay whole and the frame in hand leaves nothing behind.
 TEST_F(RollWindowTest, QuittingDuringABatchExportAsksFirst) {
-    for (const char* name : {"a.png", "b.png", "c.png"}) writeFlat(rollFolder() / name, QColor(150, 110, 70));
-    std::filesystem::create_directories(path("out"));
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    openRoll();
-    exporter->hold(1);
-    vm().checkAllPhotos();
-    vm().beginBatchExport(vm().exportTargetPhotos(), path("out"), ExportSettings{});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return exporter->waiting() == 1 && vm().batchExportCompletedCount() == 1; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startHeldBatchOfThree());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().batchExportCompletedCount() == 1; }, 20000));
     window->refreshNow();
 
     const auto answer = [&](const char* button) {
@@ -611,10 +622,7 @@ TEST_F(RollWindowTest, QuittingDuringABatchExportAsksFirst) {
     EXPECT_FALSE(vm().isBatchExporting());
     // The program ends (the window with it) while the second frame is still held.
     window.reset();
-    std::vector<std::string> written;
-    for (const auto& entry : std::filesystem::directory_iterator(path("out")))
-        written.push_back(entry.path().filename().string());
-    EXPECT_EQ(written, std::vector<std::string>{"a_Developed.jpg"});
+    EXPECT_EQ(exportedNames(), std::vector<std::string>{"a_Developed.jpg"});
     EXPECT_EQ(QImage(QString::fromStdString((path("out") / "a_Developed.jpg").string())).size(), QSize(96, 64));
 }
 
@@ -622,16 +630,7 @@ TEST_F(RollWindowTest, QuittingDuringABatchExportAsksFirst) {
 // is open leaves nothing to stop, and the program quits without being asked again,
 // every frame written whole and the last edit saved.
 TEST_F(RollWindowTest, AQuitAskedDuringABatchGoesOnWhenTheBatchEnds) {
-    for (const char* name : {"a.png", "b.png", "c.png"}) writeFlat(rollFolder() / name, QColor(150, 110, 70));
-    std::filesystem::create_directories(path("out"));
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    openRoll();
-    exporter->hold(1);
-    vm().checkAllPhotos();
-    vm().beginBatchExport(vm().exportTargetPhotos(), path("out"), ExportSettings{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exporter->waiting() == 1; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startHeldBatchOfThree());
     EditParameters recipe = vm().parameters();
     recipe.exposure = 0.5;
     vm().setParameters(recipe);
@@ -651,10 +650,7 @@ TEST_F(RollWindowTest, AQuitAskedDuringABatchGoesOnWhenTheBatchEnds) {
     EXPECT_FALSE(vm().hasPendingSave());
     EXPECT_EQ(store->recipes[(rollFolder() / "a.png").string()].exposure, 0.5);
     window.reset();
-    std::vector<std::string> written;
-    for (const auto& entry : std::filesystem::directory_iterator(path("out")))
-        written.push_back(entry.path().filename().string());
-    std::sort(written.begin(), written.end());
+    const std::vector<std::string> written = exportedNames();
     EXPECT_EQ(written, (std::vector<std::string>{"a_Developed.jpg", "b_Developed.jpg", "c_Developed.jpg"}));
     for (const std::string& name : written)
         EXPECT_EQ(QImage(QString::fromStdString((path("out") / name).string())).size(), QSize(96, 64)) << name;
