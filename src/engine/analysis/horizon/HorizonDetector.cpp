@@ -20,7 +20,7 @@
 //     upright or parallel line confirms, is an edge on the ground; verticals
 //     decide over a level line that disagrees with them.
 //  4. When most scales decide, their median reads, if most of them share it
-//     within a degree: which segments the detector finds changes with its
+//     within half a degree: which segments the detector finds changes with its
 //     scale, and a reading one scale tips is outvoted by the others.
 //  5. Otherwise the whole frame is measured: the tilt along whose lines the
 //     edges line up best, mostly edges along the rows (measureEdges).
@@ -72,6 +72,9 @@ constexpr double kMinFittedShare = 0.25;
 constexpr double kMinVertical = 0.08, kMinVerticalTotal = 0.6, kHorizonSpan = 0.5;
 // A level line and the verticals within this many degrees of each other agree.
 constexpr double kAgreement = 1.0;
+// A reading may be off by at most this many degrees: where two measures of one
+// horizon disagree by more, neither is read.
+constexpr double kPrecision = 0.5;
 // A straight level segment spanning this share of the width that lies this
 // many degrees off the votes' tilt conflicts with them (a smaller difference
 // would not turn the frame visibly wrong either way).
@@ -623,7 +626,10 @@ SegmentReading measureSegments(const cv::Mat& bytes, const Votes& votes, std::op
     if (vanish) soft = horizon::farToTheSide(*vanish) ? std::nullopt : horizonThrough(copies, *vanish);
     // A soft horizon across the whole width that the long line disagrees
     // with: the line recedes towards it (deck boards, a jetty, a road's edge).
-    if (!level || (soft && std::abs(*level - *soft) > kAgreement)) level = soft;
+    // Nearer than that, both may be the horizon, read by more than a reading may be off apart.
+    const double apart = level && soft ? std::abs(*level - *soft) : 0.0;
+    if (apart > kPrecision && apart <= kAgreement) return {std::nullopt, true, longestLevel / w, levelTilt};
+    if (!level || apart > kAgreement) level = soft;
     std::optional<double> tilt = level ? level : upright;
     if (level && upright && std::abs(*level - *upright) > kAgreement) tilt = upright;
     const double levelLength = longestLevel / w;
@@ -755,9 +761,9 @@ std::optional<double> readLines(const cv::Mat& grey) {
     std::sort(angles.begin(), angles.end());
     const std::size_t n = angles.size();
     const double median = n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
-    // A reading most scales do not share within a degree changes with the
-    // detector's own scale: no measurement of the frame.
-    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kAgreement; });
+    // A reading most scales do not share within what a reading may be off
+    // changes with the detector's own scale: no measurement of the frame.
+    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kPrecision; });
     if (2 * std::size_t(agreeing) <= n) return std::nullopt;
     return roundToTenth(median);
 }
