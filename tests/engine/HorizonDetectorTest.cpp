@@ -508,8 +508,10 @@ TEST(HorizonDetectorTest, VerticalsToOneSideAreNotReadAsAPencilFarFromThem) {
 // A road seen from its verge, turned by `tiltDegrees`: bright rails and
 // markings run across the whole width, receding to a vanishing point far off
 // to the left on the horizon, and fan out below it. Over the land the horizon
-// is a wavy line of trees; over the sea (`sea`) a soft, straight step.
-TestBitmap roadUnderSky(int width, int height, double tiltDegrees, bool sea) {
+// is a wavy line of trees; over the sea (`sea`) a soft, straight step. With a
+// `field`, the sky is dark, and a pale field lies between the land and the
+// road, its far edge sharp, level left of the centre and falling right of it.
+TestBitmap roadUnderSky(int width, int height, double tiltDegrees, bool sea, bool field = false) {
     const double t = tiltDegrees * std::numbers::pi / 180.0, c = std::cos(t), s = std::sin(t);
     const double w = width, h = height, horizon = 0.1 * h, vanishU = -2.0 * w;
     std::vector<double> grey(std::size_t(width) * height);
@@ -520,6 +522,10 @@ TestBitmap roadUnderSky(int width, int height, double tiltDegrees, bool sea) {
             const double edge = sea ? horizon : horizon + 0.03 * h * (std::sin(u * 0.021) + 0.6 * std::sin(u * 0.057 + 1.0));
             const double sky = sea ? 0.5 * std::erfc(-(v - edge) / (4.0 * std::numbers::sqrt2)) : cover(v - edge);
             double value = sky * (200.0 - 40.0 * v / h) + (1 - sky) * 85.0;
+            if (field) {
+                const double edge = horizon - h * (0.12 + 0.02 * (u + std::abs(u)) / w);
+                value = sky * (120.0 - 40.0 * v / h) + (1 - sky) * (85.0 + 90.0 * cover(edge - v));
+            }
             // Each rail passes the vanishing point and meets the right edge `drop` heights below the horizon.
             for (double drop : {0.2, 0.3, 0.42, 0.55, 0.7}) {
                 const double du = 0.5 * w - vanishU, dv = -drop * h, len = std::hypot(du, dv);
@@ -539,6 +545,15 @@ TEST(HorizonDetectorTest, RecedingRailsAreNoHorizon) {
         const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false).view());
         ASSERT_TRUE(angle.has_value()) << tilt;
         EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
+    }
+    // A field's far edge, level to its corner and falling beyond, parts the regions more
+    // clearly than the horizon under a dark sky and runs near the rails' point: read by it,
+    // the frame turns most of a degree wrong. The horizon within half a degree, or nothing.
+    for (double tilt : {-3.3, 1.9, 6.0}) {
+        const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false, true).view());
+        if (angle) {
+            EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
+        }
     }
     // A soft sea horizon above them is the level line, however short of a
     // straight segment it is.

@@ -20,7 +20,7 @@
 //     upright or parallel line confirms, is an edge on the ground; verticals
 //     decide over a level line that disagrees with them.
 //  4. When most scales decide, their median reads, if most of them share it
-//     within a degree: which segments the detector finds changes with its
+//     within half a degree: which segments the detector finds changes with its
 //     scale, and a reading one scale tips is outvoted by the others.
 //  5. Otherwise the whole frame is measured: the tilt along whose lines the
 //     edges line up best, mostly edges along the rows (measureEdges).
@@ -72,6 +72,9 @@ constexpr double kMinFittedShare = 0.25;
 constexpr double kMinVertical = 0.08, kMinVerticalTotal = 0.6, kHorizonSpan = 0.5;
 // A level line and the verticals within this many degrees of each other agree.
 constexpr double kAgreement = 1.0;
+// A reading may be off by at most this many degrees: where two measures of one
+// horizon disagree by more, neither is read.
+constexpr double kPrecision = 0.5;
 // A straight level segment spanning this share of the width that lies this
 // many degrees off the votes' tilt conflicts with them (a smaller difference
 // would not turn the frame visibly wrong either way).
@@ -366,9 +369,10 @@ std::optional<double> verticalsTilt(const std::vector<Lean>& leans, double heigh
 
 // A boundary between two large regions across the frame's width: its tilt
 // (counter-clockwise, degrees), the row where it crosses the centre column (a
-// share of the height) and its step (grey levels) in the weaker strips.
+// share of the height), its step (grey levels) in the weaker strips and, once
+// refined, by how many degrees its two halves' tilts differ.
 struct Boundary {
-    double tilt = 0, row = 0, step = 0;
+    double tilt = 0, row = 0, step = 0, bend = 0;
 };
 
 // The mean tone step across the line of `tilt` through row `row` at the
@@ -458,17 +462,26 @@ Boundary refinedBoundary(const BlurredSteps& copies, const Boundary& line) {
                 }
         }
         const double t = std::tan(radians(refined.tilt));
-        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (std::size_t j = 0; j < kStrips; ++j) {
-            const double x = (double(j) + 0.5) * fine.cols / kStrips, y = row - (x - cx) * t + peak[j], wj = weight[j];
-            sw += wj; sx += wj * x; sy += wj * y; sxx += wj * x * x; sxy += wj * x * y;
-        }
-        if (sw <= 0) break;
-        const double var = sxx / sw - (sx / sw) * (sx / sw);
-        if (var <= 1e-9) break;
-        const double slope = (sxy / sw - (sx / sw) * (sy / sw)) / var;
-        refined.tilt = degrees(std::atan(-slope));
-        row = sy / sw + (cx - sx / sw) * slope;
+        // The line through the peaks of strips `first` to `last` (excluded):
+        // its slope and its row at the centre column.
+        const auto fit = [&](std::size_t first, std::size_t last) -> std::optional<std::pair<double, double>> {
+            double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (std::size_t j = first; j < last; ++j) {
+                const double x = (double(j) + 0.5) * fine.cols / kStrips, y = row - (x - cx) * t + peak[j], wj = weight[j];
+                sw += wj; sx += wj * x; sy += wj * y; sxx += wj * x * x; sxy += wj * x * y;
+            }
+            if (sw <= 0) return std::nullopt;
+            const double var = sxx / sw - (sx / sw) * (sx / sw);
+            if (var <= 1e-9) return std::nullopt;
+            const double slope = (sxy / sw - (sx / sw) * (sy / sw)) / var;
+            return std::pair{slope, sy / sw + (cx - sx / sw) * slope};
+        };
+        const auto whole = fit(0, kStrips);
+        if (!whole) break;
+        refined.tilt = degrees(std::atan(-whole->first));
+        row = whole->second;
+        const auto left = fit(0, kStrips / 2), right = fit(kStrips / 2, kStrips);
+        refined.bend = left && right ? std::abs(degrees(std::atan(left->first) - std::atan(right->first))) : 0.0;
     }
     refined.row = row / fine.rows;
     return refined;
@@ -522,6 +535,16 @@ std::optional<double> horizonThrough(const BlurredSteps& copies, Point p) {
         if (!best || line.row < best->row) best = line;
     }
     if (!best) return std::nullopt;
+    // The line and the point are two measures of one horizon. A straight
+    // line through the point confirms it, however far its refined course
+    // passes from it (the tops of a far shore's trees run above the water).
+    // One whose halves lean apart by more than a degree is no straight line
+    // (a wavy tree line, the edge of a field): it is the horizon only where it
+    // still runs through the point; otherwise the two disagree by more than a
+    // reading may be off and neither is to be trusted.
+    const double aspect = double(copies.coarse.cols) / copies.coarse.rows;
+    const double miss = std::abs(best->row - rowThrough(p, best->tilt, aspect)) * copies.coarse.rows;
+    if (best->bend > kAgreement && miss > nearRows(p, aspect, copies.coarse.rows)) return std::nullopt;
     return best->tilt;
 }
 
@@ -603,7 +626,10 @@ SegmentReading measureSegments(const cv::Mat& bytes, const Votes& votes, std::op
     if (vanish) soft = horizon::farToTheSide(*vanish) ? std::nullopt : horizonThrough(copies, *vanish);
     // A soft horizon across the whole width that the long line disagrees
     // with: the line recedes towards it (deck boards, a jetty, a road's edge).
-    if (!level || (soft && std::abs(*level - *soft) > kAgreement)) level = soft;
+    // Nearer than that, both may be the horizon, read by more than a reading may be off apart.
+    const double apart = level && soft ? std::abs(*level - *soft) : 0.0;
+    if (apart > kPrecision && apart <= kAgreement) return {std::nullopt, true, longestLevel / w, levelTilt};
+    if (!level || apart > kAgreement) level = soft;
     std::optional<double> tilt = level ? level : upright;
     if (level && upright && std::abs(*level - *upright) > kAgreement) tilt = upright;
     const double levelLength = longestLevel / w;
@@ -735,9 +761,9 @@ std::optional<double> readLines(const cv::Mat& grey) {
     std::sort(angles.begin(), angles.end());
     const std::size_t n = angles.size();
     const double median = n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
-    // A reading most scales do not share within a degree changes with the
-    // detector's own scale: no measurement of the frame.
-    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kAgreement; });
+    // A reading most scales do not share within what a reading may be off
+    // changes with the detector's own scale: no measurement of the frame.
+    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kPrecision; });
     if (2 * std::size_t(agreeing) <= n) return std::nullopt;
     return roundToTenth(median);
 }
