@@ -860,8 +860,9 @@ TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
     expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt, true, true); }, {-4.0, 3.0}, 0.3);
     // Without its water the scene mirrors nothing.
     for (double tilt : {-4.0, 3.0}) {
-        const cv::Mat meadow = analysis::wrap(hillOverRippledLake(1200, 800, tilt, false).view());
-        EXPECT_FALSE(horizon::mirrorAxis(analysis::greyAtSize(meadow, cv::Size(600, 400)), 20.0)) << tilt;
+        const TestBitmap meadow = hillOverRippledLake(1200, 800, tilt, false);
+        const cv::Mat grey = analysis::greyAtSize(analysis::wrap(meadow.view()), cv::Size(600, 400));
+        EXPECT_FALSE(horizon::mirrorAxis(grey, 20.0)) << tilt;
     }
     // A hill's straight flank runs down to the shore at another tilt, mirrored with the rest:
     // it does not contest the shore the reflection pins, nor do the streaks of the trees.
