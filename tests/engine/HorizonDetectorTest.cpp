@@ -854,7 +854,8 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
 }
 
 TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
-    expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt); }, {-4.0, 3.0}, 0.3);
+    // Turned further, a point and its image stand columns apart: the mirror pairs them square to the axis.
+    expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt); }, {-4.0, 3.0, -8.0}, 0.3);
     // The bank's edge is the frame's one long sharp line, yet it recedes (read by it, the frame
     // would turn 3 degrees wrong): the mirror decides.
     expectLevelled([](double tilt) { return hillOverRippledLake(1200, 800, tilt, true, true); }, {-4.0, 3.0}, 0.3);

@@ -81,10 +81,11 @@ struct Pairing {
 // `columns`, at its centre column) match: the correlation, over the band
 // either side, of how the tone changes, along the axis (each row's own mean
 // taken out: water is darker than what it mirrors, and a line straight across
-// the frame says nothing of where it is mirrored). Each column is paired down
-// itself: within the tilts read, a reflection's lean off the column shifts it
-// by too little to matter. 0 where too little of the band lies in the frame
-// or nothing on it has shape.
+// the frame says nothing of where it is mirrored). A point is paired with its
+// image square to the axis, which on a turned frame lies in another column
+// (paired down the column, a leafy shore turned 8 degrees no longer matches
+// its reflection). 0 where too little of the band lies in the frame or
+// nothing on it has shape.
 double matchAt(const cv::Mat& columns, double tilt, double row, const Pairing& pairing = {}, double* contrast = nullptr) {
     const int h = columns.cols, x0 = int(pairing.from * columns.rows), x1 = int(pairing.to * columns.rows), w = x1 - x0;
     const double cx = 0.5 * (columns.rows - 1), t = std::tan(radians(tilt));
@@ -111,14 +112,18 @@ double matchAt(const cv::Mat& columns, double tilt, double row, const Pairing& p
         double sa = 0, sb = 0, sab = 0, saa = 0, sbb = 0;
         int n = 0;
         const int down = pairing.mirrored ? d : nearest + reach - d + pairing.shift;
+        // A point and its image, either side of the column where the axis crosses.
+        const int aside = pairing.mirrored ? int(std::lround(d * std::sin(radians(tilt)))) : 0;
         for (int x = x0; x < x1; ++x) {
             const auto [y0, f] = at[std::size_t(x - x0)];
             if (y0 - d < 0 || y0 + std::max(d, down) + 1 >= h) continue;
+            if (x - std::abs(aside) < 0 || x + std::abs(aside) >= columns.rows) continue;
             const float g = 1.0f - f;
-            const float* column = columns.ptr<float>(x);
-            const float up = column[y0 - d] * g + column[y0 - d + 1] * f;
+            const float* above = columns.ptr<float>(x - aside);
+            const float* below = columns.ptr<float>(x + aside);
+            const float up = above[y0 - d] * g + above[y0 - d + 1] * f;
             const float a = pairing.mirrored ? -up : up;
-            const float b = column[y0 + down] * g + column[y0 + down + 1] * f;
+            const float b = below[y0 + down] * g + below[y0 + down + 1] * f;
             sa += a, sb += b, sab += double(a) * b, saa += double(a) * a, sbb += double(b) * b;
             ++n;
         }
