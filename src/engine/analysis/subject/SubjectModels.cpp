@@ -247,9 +247,9 @@ std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
         const cv::Rect at(cv::Point(k % 2 * (rgb.cols - tile.width), k / 2 * (rgb.rows - tile.height)), tile);
         const auto tileHeads = detectorHeads(rgb(at));
         if (!tileHeads) continue;
+        const cv::Rect2f inside(at);  // a tile lies inside the frame
         for (Detection d : decodeDetections(*tileHeads, tile, kMinScore)) {
             d.box += cv::Point2f(at.tl());
-            const cv::Rect2f inside(cv::Rect2f(at) & cv::Rect2f(frame));
             const bool cut = (d.box.x <= inside.x + 1 && at.x > 0) || (d.box.y <= inside.y + 1 && at.y > 0) ||
                              (d.box.br().x >= inside.br().x - 1 && at.br().x < frame.br().x) ||
                              (d.box.br().y >= inside.br().y - 1 && at.br().y < frame.br().y);
