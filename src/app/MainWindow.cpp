@@ -169,6 +169,10 @@ MainWindow::~MainWindow() {
 QWidget* MainWindow::buildInspector() {
     inspectorColumn_ = new AdjustmentsColumn(*vm_);
     filled(inspectorColumn_, DarkroomTheme::panelBackground());
+    // The column is as wide as the scroll area shows, whatever a panel asks for: a
+    // panel that needs more must give way inside it (the layout check finds one that
+    // does not), never push the column past its edge.
+    narrowedByColumn(*inspectorColumn_);
     views_.push_back(inspectorColumn_);
     auto* scroll = new QScrollArea;
     scroll->setWidget(inspectorColumn_);

@@ -26,7 +26,7 @@
 namespace vantrel::testing {
 namespace {
 
-enum class State { resting, busy, exporting, straightened };
+enum class State { resting, busy, exporting, straightened, subject };
 
 class WindowLayoutTest : public WindowTest {
 protected:
@@ -64,6 +64,14 @@ protected:
         }
         // A straightened frame, outside crop mode.
         if (state == State::straightened) recipe.crop.straightenAngle = 18.9;
+        // A subject found on the frame, graded as a detection leaves it, in mask mode.
+        recipe.subjectMask = {};
+        if (state == State::subject) {
+            recipe.subjectMask.isEnabled = recipe.subjectMask.hasDetectedSubject = true;
+            recipe.subjectMask.subject.exposure = 0.35;
+            recipe.subjectMask.background.exposure = -0.35;
+            vm().setIsMaskMode(true);
+        }
         vm().setParameters(recipe);
         if (state == State::exporting) {
             vm().toggleChecked(DarkroomViewModel::sampleRollPhotoIDs()[0]);
@@ -90,18 +98,21 @@ protected:
     }
 };
 
+// Each language in a window of its own, as a photographer starts the program in it: a panel
+// first shown in that language (the subject's grading card after a detection) fits too.
 TEST_F(WindowLayoutTest, EveryLanguageFitsAtTheMinimumAndTheDefaultSize) {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* inspector = qobject_cast<QScrollArea*>(window->inspector());
-    ASSERT_NE(inspector, nullptr);
-    const char* states[] = {"resting", "busy", "exporting", "straightened"};
+    const char* states[] = {"resting", "busy", "exporting", "straightened", "subject"};
     for (AppLanguage language : kAllAppLanguages) {
         LocalizationManager::shared().setLanguage(language);
+        openWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        auto* inspector = qobject_cast<QScrollArea*>(window->inspector());
+        ASSERT_NE(inspector, nullptr);
         for (QSize size : {QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight),
                            QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight)}) {
             window->resize(size);
-            for (State state : {State::resting, State::busy, State::exporting, State::straightened}) {
+            for (State state : {State::resting, State::busy, State::exporting, State::straightened, State::subject}) {
                 enter(state);
                 const std::string where = std::string(rawValue(language)) + " at " + std::to_string(size.width()) +
                                           "×" + std::to_string(size.height()) + ", " + states[int(state)];
