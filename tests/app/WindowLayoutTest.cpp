@@ -188,13 +188,27 @@ TEST_F(WindowLayoutTest, NoticesAndMaskNamesStandWholeInEveryLanguage) {
             auto* status = window->findChild<FittingLabel*>("statusLine");
             ASSERT_NE(status, nullptr);
             EXPECT_TRUE(status->textInteractionFlags() & Qt::TextSelectableByMouse);
+            // The picture keeps its place whatever the status line says, on one line or three.
+            const auto canvasPlace = [&] {
+                QWidget* canvas = window->canvasArea();
+                return QRect(canvas->mapTo(window.get(), QPoint(0, 0)), canvas->size());
+            };
+            const QRect quiet = canvasPlace();
             for (const LocalText& notice : notices) {
                 vm().setStatusMessage(notice);
                 settle();
                 EXPECT_EQ(settledLayoutIssues(*window), "") << where << ": " << notice.str();
                 // Shown whole, a path in it unbroken but by the hints copying leaves out.
                 EXPECT_EQ(status->text().remove(QChar(0x200B)).toStdString(), notice.str()) << where;
+                EXPECT_EQ(canvasPlace(), quiet) << where << ": " << notice.str();
             }
+            // A text longer than its room elides, whole in the tooltip, and still moves nothing.
+            const std::string endless = notices[3].str() + " " + notices[4].str() + " " + notices[0].str();
+            vm().setStatusMessage(LocalText::plain(endless));
+            settle();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->isElided(); }, 1000)) << where;
+            EXPECT_EQ(status->toolTip().toStdString(), endless) << where;
+            EXPECT_EQ(canvasPlace(), quiet) << where;
             vm().setStatusMessage({});
             vm().setIsMaskMode(true);
             for (MaskKind kind : {MaskKind::linear, MaskKind::radial}) {
