@@ -4,7 +4,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1200x24" build/bench/vantrel-screenshot OUT.png [WIDTH HEIGHT] [--checked N]
 //       [--mode viewing|crop|retouch|mask|export] [--straighten DEGREES] [--mask-at X Y] [--status TEXT]
-//       [--roll FOLDER] [--crop X Y W H] [--turn N] [--flip] [--heal X Y]...
+//       [--roll FOLDER] [--crop X Y W H] [--turn N] [--flip] [--heal X Y]... [--detect]
 //
 // The window takes the user's settings (the interface language among them),
 // so give it a HOME and XDG_CONFIG_HOME of its own to choose what it shows.
@@ -18,6 +18,8 @@
 // --flip mirrors it, as the crop bar's buttons do. Each --heal clicks the
 // retouch overlay at (X, Y) of the frame, one after another, each once the
 // picture healed by the click before is shown (instead of the one shown spot).
+// --detect runs the subject detection on the frame, as its button does, and
+// waits for it (the inspector's subject panel then shows its grading card).
 // scripts/readme-screenshots.sh takes the README's pictures.
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +34,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QThreadPool>
 
 #include "app/MainWindow.h"
 #include "services/LocalizationManager.h"
 #include "views/kit/DarkroomTheme.h"
+#include "views/masks/SubjectMaskControlView.h"
 #include "views/retouch/SpotHealingOverlayView.h"
 
 namespace {
@@ -58,7 +62,7 @@ bool waitFor(Condition done, int milliseconds) {
 int usage() {
     std::fputs("usage: vantrel-screenshot OUT.png [WIDTH HEIGHT] [--checked N] [--mode viewing|crop|retouch|mask|export]"
                " [--straighten DEGREES] [--mask-at X Y] [--status TEXT] [--roll FOLDER] [--crop X Y W H]"
-               " [--turn N] [--flip] [--heal X Y]...\n",
+               " [--turn N] [--flip] [--heal X Y]... [--detect]\n",
                stderr);
     return 2;
 }
@@ -80,6 +84,7 @@ int main(int argc, char** argv) {
     bool flip = false;
     std::vector<std::pair<double, double>> heals;
     std::optional<std::string> statusText;
+    bool detect = false;
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--checked" && i + 1 < argc) {
@@ -106,6 +111,8 @@ int main(int argc, char** argv) {
         } else if (argument == "--heal" && i + 2 < argc) {
             heals.emplace_back(std::atof(argv[i + 1]), std::atof(argv[i + 2]));
             i += 2;
+        } else if (argument == "--detect") {
+            detect = true;
         } else if (argument == "--status" && i + 1 < argc) {
             statusText = argv[++i];
         } else if (i + 1 < argc && std::atoi(argv[i]) > 0) {
@@ -198,6 +205,14 @@ int main(int argc, char** argv) {
                 vm.setParameters(recipe);
             }
         }
+        if (detect) {
+            vm.detectSubject();
+            waitFor([&] { return !vm.isDetectingSubject(); }, 60000);
+            if (!vm.parameters().subjectMask.hasDetectedSubject) {
+                std::fputs("vantrel-screenshot: no subject was found on the frame\n", stderr);
+                return 1;
+            }
+        }
         if (mode == "export") vm.setIsShowingExportDialog(true);
         if (statusText) vm.setStatusMessage(LocalText::plain(*statusText));
         window.refreshNow();
@@ -207,6 +222,14 @@ int main(int argc, char** argv) {
         waitFor([] { return false; }, mode == "viewing" ? 300 : 1000);
         window.refreshNow();
         waitFor([] { return false; }, 300);
+        if (detect) {
+            // The subject panel scrolled into the inspector's view.
+            auto* inspector = qobject_cast<QScrollArea*>(window.inspector());
+            if (auto* panel = window.findChild<SubjectMaskControlView*>(); inspector && panel) {
+                inspector->ensureWidgetVisible(panel, 0, 0);
+                waitFor([] { return false; }, 300);
+            }
+        }
         QPixmap shot = window.grab();
         if (QDialog* sheet = window.exportSheet(); sheet && mode == "export") {
             // The window-modal sheet drawn where it sits: centred over the dimmed window.

@@ -114,9 +114,11 @@ MainWindow::MainWindow(std::unique_ptr<DarkroomViewModel> viewModel, Localizatio
             [this](const CullingFilterCriteria& filter) { vm_->setCullingFilter(filter); });
     views_.push_back(culling);
     // A long message takes more lines rather than hide its end: many ask for an action.
+    // Its room is as tall as the longest notice needs at the smallest window, always,
+    // so no message moves the picture; a longer text elides, whole in the tooltip.
     status_ = new FittingLabel;
     status_->setObjectName(QStringLiteral("statusLine"));
-    status_->setWrapsWhole();
+    status_->setWrapsWhole(kStatusLines);
     requireWholeText(*status_);
     status_->setStyleSheet(DarkroomTheme::colorStyle(standardColor(StandardColor::SecondaryText)) + QStringLiteral(" padding: 0 12px;"));
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -169,6 +171,10 @@ MainWindow::~MainWindow() {
 QWidget* MainWindow::buildInspector() {
     inspectorColumn_ = new AdjustmentsColumn(*vm_);
     filled(inspectorColumn_, DarkroomTheme::panelBackground());
+    // The column is as wide as the scroll area shows, whatever a panel asks for: a
+    // panel that needs more must give way inside it (the layout check finds one that
+    // does not), never push the column past its edge.
+    narrowedByColumn(*inspectorColumn_);
     views_.push_back(inspectorColumn_);
     auto* scroll = new QScrollArea;
     scroll->setWidget(inspectorColumn_);

@@ -58,6 +58,8 @@ public:
     static constexpr int kMinimumHeight = 720;
     static constexpr int kSidebarWidth = 240;
     static constexpr int kInspectorWidth = 320;
+    // The lines the status line keeps room for.
+    static constexpr int kStatusLines = 3;
 
     // Without a view model the window makes one over the application's
     // services; `quit` runs for the Quit item (default: quitApplication()).

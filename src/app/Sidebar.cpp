@@ -140,7 +140,7 @@ QWidget* Sidebar::recipesTab(std::shared_ptr<FileDialogs> dialogs) {
     scroll->setWidget(recipes_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsDownOnly(*scroll);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(scroll, 1);
     return page;

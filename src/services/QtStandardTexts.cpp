@@ -29,9 +29,27 @@ QtStandardTexts::QtStandardTexts() = default;
 
 QtStandardTexts::~QtStandardTexts() {
     if (translator_) QCoreApplication::removeTranslator(translator_.get());
+    QLocale::setDefault(before_);
+}
+
+QLocale QtStandardTexts::localeFor(AppLanguage language, const QLocale& system) {
+    QLocale locale;
+    switch (language) {
+        case AppLanguage::en: locale = QLocale(QLocale::English, QLocale::UnitedStates); break;
+        case AppLanguage::zhHans: locale = QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China); break;
+        case AppLanguage::zhHant: locale = QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan); break;
+        case AppLanguage::ja: locale = QLocale(QLocale::Japanese, QLocale::Japan); break;
+        case AppLanguage::de: locale = QLocale(QLocale::German, QLocale::Germany); break;
+        case AppLanguage::fr: locale = QLocale(QLocale::French, QLocale::France); break;
+        case AppLanguage::es: locale = QLocale(QLocale::Spanish, QLocale::Spain); break;
+    }
+    const bool sameLanguage = system.language() == locale.language() &&
+                              (locale.language() != QLocale::Chinese || system.script() == locale.script());
+    return sameLanguage ? system : locale;
 }
 
 bool QtStandardTexts::follow(AppLanguage language) {
+    QLocale::setDefault(localeFor(language, QLocale::system()));
     if (translator_) {
         QCoreApplication::removeTranslator(translator_.get());
         translator_.reset();

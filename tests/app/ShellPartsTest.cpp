@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QMimeDatabase>
+#include <QTreeView>
 #include <QTimer>
 #include <QDropEvent>
 #include <QLabel>
@@ -498,6 +501,56 @@ TEST_F(ShellPartsTest, TheSavePanelOpensWhereItIsToldAndReadsNoFile) {
     EXPECT_EQ(openedIn, QDir(folder).absolutePath());
     EXPECT_FALSE(kind.isEmpty());
     EXPECT_NE(kind, QAbstractFileIconProvider().type(QFileInfo(folder + "/picture")));  // which reads it
+}
+
+// German chosen from the language menu: a file panel opened afterwards writes its dates, sizes
+// and kinds of files in German, as it does its labels, and its size column holds its sizes.
+TEST_F(ShellPartsTest, AFilePanelWritesDatesSizesAndKindsInTheChosenLanguage) {
+    const QString folder = dir.filePath("prints");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile scan(folder + "/scan.jpg");
+    ASSERT_TRUE(scan.open(QIODevice::ReadWrite));
+    scan.write(QByteArray(1536 * 1024 + 300, 'x'));
+    const QDateTime taken(QDate(2026, 12, 12), QTime(14, 2));
+    ASSERT_TRUE(scan.setFileTime(taken, QFileDevice::FileModificationTime));
+    scan.close();
+    const QList<QAction*> items = window->topBar()->languageButton()->menu()->actions();
+    const auto german = std::find_if(items.begin(), items.end(), [](QAction* item) { return item->text() == "Deutsch"; });
+    ASSERT_NE(german, items.end());
+    (*german)->trigger();
+
+    WindowFileDialogs dialogs(window.get());
+    QString date, size, kind;
+    int sizeRoom = 0, sizeNeeds = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(top);
+            auto* list = panel ? panel->findChild<QTreeView*>("treeView") : nullptr;
+            if (!list || !panel->isVisible()) continue;
+            // Listed once Qt's file model has read the folder.
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                if (list->model()->index(row, 0, root).data().toString() != "scan.jpg") continue;
+                date = list->model()->index(row, 3, root).data().toString();
+                size = list->model()->index(row, 1, root).data().toString();
+                kind = list->model()->index(row, 2, root).data().toString();
+                sizeRoom = list->header()->sectionSize(1);
+                sizeNeeds = list->fontMetrics().horizontalAdvance(size);
+                saveWindowShot(*panel, "file-panel-de");
+                panel->reject();
+            }
+        }
+    });
+    answering.start(20);
+    EXPECT_EQ(dialogs.chooseSaveLocation("Export", folder.toStdString(), "scan_Developed.jpg"), std::nullopt);
+    const QLocale germany(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(date, germany.toString(taken, QLocale::ShortFormat));  // 12.12.26 14:02
+    EXPECT_EQ(date, "12.12.26 14:02");
+    EXPECT_EQ(size, "1,50 MiB");
+    EXPECT_LT(sizeNeeds, sizeRoom);
+    EXPECT_EQ(kind, QMimeDatabase().mimeTypeForName("image/jpeg").comment());
+    EXPECT_EQ(kind, "JPEG-Bild");
 }
 
 }  // namespace

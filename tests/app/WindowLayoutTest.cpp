@@ -26,7 +26,7 @@
 namespace vantrel::testing {
 namespace {
 
-enum class State { resting, busy, exporting, straightened };
+enum class State { resting, busy, exporting, straightened, subject };
 
 class WindowLayoutTest : public WindowTest {
 protected:
@@ -64,6 +64,14 @@ protected:
         }
         // A straightened frame, outside crop mode.
         if (state == State::straightened) recipe.crop.straightenAngle = 18.9;
+        // A subject found on the frame, graded as a detection leaves it, in mask mode.
+        recipe.subjectMask = {};
+        if (state == State::subject) {
+            recipe.subjectMask.isEnabled = recipe.subjectMask.hasDetectedSubject = true;
+            recipe.subjectMask.subject.exposure = 0.35;
+            recipe.subjectMask.background.exposure = -0.35;
+            vm().setIsMaskMode(true);
+        }
         vm().setParameters(recipe);
         if (state == State::exporting) {
             vm().toggleChecked(DarkroomViewModel::sampleRollPhotoIDs()[0]);
@@ -90,18 +98,21 @@ protected:
     }
 };
 
+// Each language in a window of its own, as a photographer starts the program in it: a panel
+// first shown in that language (the subject's grading card after a detection) fits too.
 TEST_F(WindowLayoutTest, EveryLanguageFitsAtTheMinimumAndTheDefaultSize) {
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* inspector = qobject_cast<QScrollArea*>(window->inspector());
-    ASSERT_NE(inspector, nullptr);
-    const char* states[] = {"resting", "busy", "exporting", "straightened"};
+    const char* states[] = {"resting", "busy", "exporting", "straightened", "subject"};
     for (AppLanguage language : kAllAppLanguages) {
         LocalizationManager::shared().setLanguage(language);
+        openWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        auto* inspector = qobject_cast<QScrollArea*>(window->inspector());
+        ASSERT_NE(inspector, nullptr);
         for (QSize size : {QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight),
                            QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight)}) {
             window->resize(size);
-            for (State state : {State::resting, State::busy, State::exporting, State::straightened}) {
+            for (State state : {State::resting, State::busy, State::exporting, State::straightened, State::subject}) {
                 enter(state);
                 const std::string where = std::string(rawValue(language)) + " at " + std::to_string(size.width()) +
                                           "×" + std::to_string(size.height()) + ", " + states[int(state)];
@@ -177,13 +188,27 @@ TEST_F(WindowLayoutTest, NoticesAndMaskNamesStandWholeInEveryLanguage) {
             auto* status = window->findChild<FittingLabel*>("statusLine");
             ASSERT_NE(status, nullptr);
             EXPECT_TRUE(status->textInteractionFlags() & Qt::TextSelectableByMouse);
+            // The picture keeps its place whatever the status line says, on one line or three.
+            const auto canvasPlace = [&] {
+                QWidget* canvas = window->canvasArea();
+                return QRect(canvas->mapTo(window.get(), QPoint(0, 0)), canvas->size());
+            };
+            const QRect quiet = canvasPlace();
             for (const LocalText& notice : notices) {
                 vm().setStatusMessage(notice);
                 settle();
                 EXPECT_EQ(settledLayoutIssues(*window), "") << where << ": " << notice.str();
                 // Shown whole, a path in it unbroken but by the hints copying leaves out.
                 EXPECT_EQ(status->text().remove(QChar(0x200B)).toStdString(), notice.str()) << where;
+                EXPECT_EQ(canvasPlace(), quiet) << where << ": " << notice.str();
             }
+            // A text longer than its room elides, whole in the tooltip, and still moves nothing.
+            const std::string endless = notices[3].str() + " " + notices[4].str() + " " + notices[0].str();
+            vm().setStatusMessage(LocalText::plain(endless));
+            settle();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return status->isElided(); }, 1000)) << where;
+            EXPECT_EQ(status->toolTip().toStdString(), endless) << where;
+            EXPECT_EQ(canvasPlace(), quiet) << where;
             vm().setStatusMessage({});
             vm().setIsMaskMode(true);
             for (MaskKind kind : {MaskKind::linear, MaskKind::radial}) {

@@ -56,6 +56,12 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        openWindow();
+    }
+
+    // A new window in place of the one before, as the program starts one, its frame shown.
+    void openWindow() {
+        window.reset();
         ViewModelServices services = windowServices(dir, render, store);
         services.analysis = analysis;
         window = std::make_unique<MainWindow>(std::make_unique<DarkroomViewModel>(std::move(services)), nullptr,

@@ -145,21 +145,23 @@ void FittingLabel::setMaximumLines(int lines) {
     updateGeometry();
 }
 
-void FittingLabel::setWrapsWhole() {
+void FittingLabel::setWrapsWhole(int roomLines) {
     wrapsWhole_ = true;
+    roomLines_ = std::max(0, roomLines);
     setWordWrap(true);
     QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(true);
+    policy.setHeightForWidth(!roomLines_);
+    if (roomLines_) policy.setVerticalPolicy(QSizePolicy::Fixed);
     setSizePolicy(policy);
     copiesWithoutBreakHints(*this);
     refit();
     updateGeometry();
 }
 
-QStringList FittingLabel::linesFor(int room, bool* elided) const {
+QStringList FittingLabel::linesFor(int room, int most, bool* elided) const {
     const QFontMetrics metrics = fontMetrics();
     *elided = false;
-    if (maxLines_ == 1) {
+    if (most == 1) {
         const QString one = QString(full_).replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString shown = metrics.elidedText(one, Qt::ElideRight, room);
         *elided = shown != one;
@@ -175,7 +177,7 @@ QStringList FittingLabel::linesFor(int room, bool* elided) const {
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(room);
-            if (lines.size() == maxLines_ - 1) {
+            if (lines.size() == most - 1) {
                 // The last line takes the rest of its paragraph, elided when it
                 // does not fit or when more paragraphs follow.
                 const QString rest = paragraphs[p].mid(line.textStart());
@@ -200,35 +202,54 @@ QSize FittingLabel::textSize(const QStringList& lines) const {
     return text + QSize(width() - contentsRect().width() + 2 * margin(), height() - contentsRect().height() + 2 * margin());
 }
 
+int FittingLabel::roomHeight() const {
+    // A line of Latin, Chinese and Japanese text takes the tallest of their fonts.
+    return textSize(QStringList(roomLines_, QStringLiteral("Ag\u300C\u6F22\u5B57\u300D\u304B\u30F3\uFF1A"))).height();
+}
+
 QSize FittingLabel::sizeHint() const {
     ensurePolished();
     bool elided = false;
-    return textSize(linesFor(QWIDGETSIZE_MAX, &elided));
+    const QSize hint = textSize(linesFor(QWIDGETSIZE_MAX, maxLines_, &elided));
+    return roomLines_ ? QSize(hint.width(), roomHeight()) : hint;
 }
 
 QSize FittingLabel::minimumSizeHint() const {
     ensurePolished();
     const QString least = full_.isEmpty() ? QString() : full_.left(1) + kEllipsis;
     const QSize hint = sizeHint();
-    return {std::min(hint.width(), textSize({least}).width()), textSize({least}).height()};
+    return {std::min(hint.width(), textSize({least}).width()), roomLines_ ? roomHeight() : textSize({least}).height()};
 }
 
 int FittingLabel::heightForWidth(int width) const {
+    if (roomLines_) return roomHeight();
     if (wrapsWhole_) return QLabel::heightForWidth(width);
     bool elided = false;
-    return textSize(linesFor(std::max(1, textRoom(width)), &elided)).height();
+    return textSize(linesFor(std::max(1, textRoom(width)), maxLines_, &elided)).height();
 }
 
 void FittingLabel::refit() {
     if (wrapsWhole_) {
+        QString shown = breakableText(full_);
         elided_ = false;
-        if (const QString shown = breakableText(full_); text() != shown) QLabel::setText(shown);
-        if (toolTip() != help_) setToolTip(help_);
+        if (roomLines_ && isVisible()) {
+            // Wrapped as the label lays it out; past its room, its lines elided.
+            const int room = std::max(1, textRoom(width()));
+            const int needed = fontMetrics().boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX),
+                                                          int(alignment()) | Qt::TextWordWrap, shown).height();
+            // A line may lose a pixel of its descent unseen, as the layout check allows.
+            const int slack = std::max(1, fontMetrics().descent() / 2);
+            if (needed > contentsRect().height() - 2 * margin() + slack)
+                shown = linesFor(room, roomLines_, &elided_).join(QLatin1Char('\n'));
+        }
+        if (text() != shown) QLabel::setText(shown);
+        const QString tip = tooltipFor(help_, full_, elided_);
+        if (toolTip() != tip) setToolTip(tip);
         return;
     }
     bool elided = false;
     // Hidden, it keeps the whole text; shown, it fits its width.
-    const QString shown = linesFor(isVisible() ? std::max(1, textRoom(width())) : QWIDGETSIZE_MAX, &elided).join(QLatin1Char('\n'));
+    const QString shown = linesFor(isVisible() ? std::max(1, textRoom(width())) : QWIDGETSIZE_MAX, maxLines_, &elided).join(QLatin1Char('\n'));
     elided_ = elided;
     if (text() != shown) QLabel::setText(shown);
     const QString tip = tooltipFor(help_, full_, elided);

@@ -76,25 +76,30 @@ public:
     void setMaximumLines(int lines);
     // Wraps onto as many lines as its width needs and never elides (a text the
     // photographer must read where it stands); a long path or file name folds after
-    // its separators, and copied it pastes as written.
-    void setWrapsWhole();
+    // its separators, and copied it pastes as written. With `roomLines`, it keeps the
+    // height of that many lines whatever it shows, so its text never moves what lies
+    // beside it, and a text that needs more lines elides the last (whole in the tooltip).
+    void setWrapsWhole(int roomLines = 0);
     bool isElided() const { return elided_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return maxLines_ > 1 || wrapsWhole_; }
+    bool hasHeightForWidth() const override { return !roomLines_ && (maxLines_ > 1 || wrapsWhole_); }
     int heightForWidth(int width) const override;
 
 private:
-    // The lines shown in a text width of `room`.
-    QStringList linesFor(int room, bool* elided) const;
+    // The lines shown in a text width of `room`, at most `most` of them.
+    QStringList linesFor(int room, int most, bool* elided) const;
     int textRoom(int width) const;
     QSize textSize(const QStringList& lines) const;
+    // The height of the fixed room: its lines as tall as any script's in its font.
+    int roomHeight() const;
     void refit() override;
 
     QString full_;
     QString help_;
     int maxLines_ = 1;
+    int roomLines_ = 0;
     bool wrapsWhole_ = false;
     bool elided_ = false;
 };

@@ -3,6 +3,9 @@
 // laid on `owner` when one is given: the groups of controls inside bars,
 // cards and sheets.
 #include <QBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 namespace vantrel {
@@ -19,6 +22,15 @@ inline QVBoxLayout* flatColumn(int spacing, QWidget* owner = nullptr) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(spacing);
     return column;
+}
+
+// A list that scrolls up and down only, and that may be as short as its scroll
+// bar's two arrows (Qt would keep room for a handle and for the horizontal bar it
+// never shows): a short column takes what it lacks from the list, which scrolls,
+// rather than cut the texts around it.
+inline void scrollsDownOnly(QScrollArea& area) {
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setMinimumHeight(2 * area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area.verticalScrollBar()));
 }
 
 }  // namespace vantrel

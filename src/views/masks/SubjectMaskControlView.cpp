@@ -226,17 +226,18 @@ void SubjectMaskControlView::refresh() {
 
 void SubjectMaskControlView::fitFooter() {
     // With its label while the whole footer fits, else its symbol alone (the label
-    // stays as the tooltip).
+    // stays as the tooltip). Only a footer on screen has the width it is given: a
+    // hidden one (before a detection) is fitted when it is shown.
     const QString label = localized("subjectMask.reanalyze");
-    const QString before = reanalyze_->text();
-    if (before != label) reanalyze_->setText(label);
+    if (reanalyze_->text() != label) reanalyze_->setText(label);
+    if (!footer_->isVisible()) return;
     const int needed = invert_->sizeHint().width() + reanalyze_->sizeHint().width() + clear_->sizeHint().width() +
                        2 * kFooterSpacing;
-    if (footer_->width() > 0 && needed > footer_->width()) reanalyze_->setText(QString());
+    if (needed > footer_->width()) reanalyze_->setText(QString());
 }
 
 bool SubjectMaskControlView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == footer_ && event->type() == QEvent::Resize) fitFooter();
+    if (watched == footer_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fitFooter();
     return QWidget::eventFilter(watched, event);
 }
 

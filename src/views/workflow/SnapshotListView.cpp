@@ -276,7 +276,7 @@ SnapshotListView::SnapshotListView(Source<std::vector<SnapshotItem>> snapshots,
     scroll_->setObjectName(QStringLiteral("snapshots.list"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollsDownOnly(*scroll_);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("snapshots.content"));
     auto* contentColumn = flatColumn(0, content);
