@@ -127,8 +127,9 @@ public:
     // is kept beside it as a conflict copy. Each file brought home tells `told`
     // (on the worker). Whatever cannot be written yet stays kept aside, silently.
     // (`scan`: the scan whose file it is; none for the culling records.)
+    // `finished` runs (on the worker) once every file has been tried.
     using HomeTold = std::function<void(const std::optional<std::filesystem::path>& scan, const SaveResult&)>;
-    void bringKeptFilesHome(const std::filesystem::path& roll, HomeTold told = {});
+    void bringKeptFilesHome(const std::filesystem::path& roll, HomeTold told = {}, std::function<void()> finished = {});
     // Whether files of the roll are kept aside still, once the queued work on them is done.
     bool hasKeptFiles(const std::filesystem::path& roll);
 
@@ -186,18 +187,28 @@ private:
     // Queues the save of a recipe or a snapshot list (T), merged just before it
     // is written with what the stored file holds then, against what this store
     // last read or wrote of it (`known`).
+    // (`roll`: the folder roll the file belongs to; none for the sample roll.)
     template <class T>
     void writeMerged(const T& value, const std::filesystem::path& file, StoredFile stored, Known<T>& known,
                      std::string saveFailure, std::string loadFailure, JsonFileStore::SecondPlace secondPlace,
-                     Done done, std::vector<std::filesystem::path> supersedes = {});
+                     Done done, const std::optional<std::filesystem::path>& roll,
+                     std::vector<std::filesystem::path> supersedes = {});
+    // A save into a roll's folder: folders are made only inside it, and nothing
+    // is written there while it cannot be reached.
+    void placeInRoll(JsonFileStore::SaveRequest& request, const std::filesystem::path& roll);
+    // Whether the roll's folder is there: its ".vantrel", else one of its scans
+    // (told by setRollScans), else the folder itself when no scan was told.
+    bool isReachable(const std::filesystem::path& roll);
     // Brings one file kept aside to its place beside the scans.
     JsonFileStore::Encoder homecoming(const std::filesystem::path& kept, const std::filesystem::path& beside);
     // After a recipe's save (on the worker): the first copy kept aside (`keptAfresh`: by this
     // save) notes what stood beside the scans then; one written there again drops the note.
     void noteKeptBase(const std::filesystem::path& roll, const std::filesystem::path& beside, SaveOutcome outcome,
                       bool keptAfresh);
-    JsonFileStore::Encoder mergedCulling(const RollCullingDatabase& changes, std::function<std::filesystem::path()> file,
-                                         std::string loadFailure);
+    // Queues a culling save merged, just before it is written, into what `file` holds then.
+    void saveMergedCulling(const RollCullingDatabase& changes, const std::filesystem::path& url,
+                           std::function<std::filesystem::path()> file, const std::string& what,
+                           const std::optional<std::filesystem::path>& roll, Done done);
     std::optional<std::filesystem::path> keptCopy(const std::filesystem::path& roll,
                                                   const std::filesystem::path& beside);
     JsonFileStore::SecondPlace keptAside(const std::filesystem::path& roll, const std::filesystem::path& beside);
@@ -207,6 +218,7 @@ private:
     // Per roll (by KeptRollFolders::rollKey): older file name -> the one scan claiming it.
     std::mutex claimsMutex_;
     std::map<std::filesystem::path, std::map<std::string, std::string>> soleClaims_;
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> rollScans_;  // per roll key
     Known<EditParameters> knownRecipes_;
     Known<std::vector<SnapshotItem>> knownSnapshots_;
     JsonFileStore files_;  // after kept_ and the known values: its worker, which uses them, ends first
