@@ -225,18 +225,15 @@ void JsonFileStore::runSave(const SaveRequest& request) {
         for (const fs::path& old : request.supersedes) retire(old, request, result);
         finish(outcome);
     };
-    std::error_code status;
-    const bool unreachable = !request.inside.empty() && (!fs::is_directory(request.inside, status) ||
-                                                         (request.reachable && !request.reachable()));
-    const std::optional<Failure> failure =
-        unreachable ? std::optional<Failure>(Failure{std::make_error_code(std::errc::no_such_file_or_directory),
-                                                     "the folder " + request.inside.string() + " cannot be reached"})
-                    : writeAt(request.path, bytes, request, result, request.inside);
+    const std::optional<Failure> failure = request.inside.empty() ? writeAt(request.path, bytes, request, result)
+                                                                  : writeInside(request, bytes, result);
     if (!failure) {
         if (request.secondPlace) {
             std::error_code error;
-            if (const std::optional<fs::path> stale = request.secondPlace(false, error))
+            if (const std::optional<fs::path> stale = request.secondPlace(false, error)) {
+                result.broughtHome = fs::exists(*stale, error);
                 retire(*stale, request, result);
+            }
         }
         return written(SaveOutcome::written);
     }
@@ -253,6 +250,23 @@ void JsonFileStore::runSave(const SaveRequest& request) {
     result.cause = failureCauseOf(otherFailure->code, FileAccess::writing);
     fail(request.saveFailure + failure->text + "; nor kept aside" + (other ? " in " + other->string() : std::string()) +
          ": " + otherFailure->text);
+}
+
+std::optional<JsonFileStore::Failure> JsonFileStore::writeInside(const SaveRequest& request, const Bytes& bytes,
+                                                                 SaveResult& result) {
+    std::error_code status;
+    if (!fs::is_directory(request.inside, status)) {
+        // Gone (a card pulled, a folder renamed), or something else stands at its path.
+        const std::error_code gone = fs::exists(request.inside, status)
+                                         ? std::make_error_code(std::errc::not_a_directory)
+                                         : std::make_error_code(std::errc::no_such_file_or_directory);
+        return Failure{gone, gone.message()};
+    }
+    if (request.reachable && !request.reachable()) {
+        const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
+        return Failure{gone, "none of the roll's scans is in " + request.inside.string() + " now"};
+    }
+    return writeAt(request.path, bytes, request, result, request.inside);
 }
 
 std::optional<JsonFileStore::Failure> JsonFileStore::writeAt(const fs::path& path, const Bytes& bytes,

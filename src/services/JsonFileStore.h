@@ -144,6 +144,8 @@ private:
         bool unchanged = false;
     };
     void runSave(const SaveRequest& request);
+    // Writes at the request's own path, inside its folder while that can be reached.
+    std::optional<Failure> writeInside(const SaveRequest& request, const Bytes& bytes, SaveResult& result);
     // Writes at `path` as a save does (the conflict copy first), its folders made
     // only inside `inside` when that is given; the reason when it fails.
     std::optional<Failure> writeAt(const std::filesystem::path& path, const Bytes& bytes, const SaveRequest& request,

@@ -36,6 +36,8 @@ struct SaveResult {
     // file holds now (none when it holds the value saved). For culling records,
     // the whole roll's as the file holds them.
     std::optional<StoredRecord> merged;
+    // Written in its own place, the save took the place of a copy kept aside.
+    bool broughtHome = false;
     // The file in place could not be read: it was kept aside under this name.
     std::optional<std::filesystem::path> unreadableKept;
 };

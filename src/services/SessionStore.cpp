@@ -237,6 +237,13 @@ std::vector<fs::path> SessionStore::oldCopies(const fs::path& photo, const fs::p
     return copies;
 }
 
+std::optional<fs::path> SessionStore::keptWhileWritable(const fs::path& roll, const fs::path& beside) {
+    const std::optional<fs::path> copy = keptCopy(roll, beside);
+    std::error_code missing;
+    if (!copy || !fs::exists(*copy, missing) || writeRefusal(roll)) return std::nullopt;
+    return copy;
+}
+
 JsonFileStore::SecondPlace SessionStore::keptAside(const fs::path& roll, const fs::path& beside) {
     const fs::path relative = beside.lexically_relative(roll / ".vantrel");
     return [kept = &kept_, base = options_.keptRollsDirectory(), roll, relative](
@@ -268,14 +275,22 @@ std::vector<SnapshotItem> SessionStore::readSnapshots(const fs::path& file, cons
 template <class T>
 void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile stored, Known<T>& known,
                                std::string saveFailure, std::string loadFailure, JsonFileStore::SecondPlace secondPlace,
-                               Done done, const std::optional<fs::path>& roll, std::vector<fs::path> supersedes) {
+                               Done done, const std::optional<fs::path>& roll, std::vector<fs::path> supersedes,
+                               MergeOptions<T> options) {
     using Kind = RecordKind<T>;
     // What the file holds once written, when it took in another program's changes.
     auto takenIn = std::make_shared<std::optional<T>>();
     // Runs on the worker: the store outlives it (files_ stops its worker first).
-    JsonFileStore::Encoder encode = [this, value, file, stored = std::move(stored), &known,
-                                     takenIn]() -> JsonFileStore::Encoded {
-        const std::optional<fs::path> current = stored();
+    JsonFileStore::Encoder encode = [this, value, file, stored = std::move(stored), &known, takenIn,
+                                     options = std::move(options)]() -> JsonFileStore::Encoded {
+        std::optional<fs::path> current = stored();
+        const std::optional<T> knownBefore = known.get(file);
+        if (options.knownBefore) *options.knownBefore = knownBefore;
+        // Back beside the scans while a copy is kept aside: merged with what stands
+        // there, from what stood there when the copy was first kept.
+        const std::optional<T> besideBase = options.besideBase ? options.besideBase() : std::nullopt;
+        const bool home = besideBase && files_.exists(file);
+        if (home) current = file;
         std::optional<T> theirs;
         nlohmann::json raw;
         const bool read = current && files_.loadQuietly(*current, [&](const nlohmann::json& json) {
@@ -284,7 +299,7 @@ void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile 
         });
         // Nothing to merge with in a file that cannot be read: it is kept aside as it is replaced.
         if (current && !read && files_.exists(*current)) return Kind::encode(value);
-        const T base = known.get(file).value_or(Kind::none());
+        const T base = home ? *besideBase : knownBefore.value_or(Kind::none());
         // A file gone (its roll's folder unplugged, renamed or deleted, or the file
         // removed) is nobody's change: it stands for what this program last knew of it.
         if (!theirs) theirs = base;
@@ -358,17 +373,26 @@ void SessionStore::saveRecipe(const EditParameters& recipe, const fs::path& phot
     const std::optional<fs::path> kept = keptCopy(rollOf(photo), url);
     std::error_code error;
     const bool keptAfresh = !kept || !fs::exists(*kept, error);
-    Done noted = [this, roll = rollOf(photo), url, keptAfresh, done = std::move(done)](const SaveResult& result) {
-        noteKeptBase(roll, url, result.outcome, keptAfresh);
+    MergeOptions<EditParameters> options{
+        [this, roll = rollOf(photo), url]() -> std::optional<EditParameters> {
+            const std::optional<fs::path> copy = keptWhileWritable(roll, url);
+            if (!copy) return std::nullopt;
+            return readKeptBase(keptBaseOf(*copy));  // without a note, what this store last wrote
+        },
+        std::make_shared<std::optional<EditParameters>>()};
+    Done noted = [this, roll = rollOf(photo), url, keptAfresh, knownBefore = options.knownBefore,
+                  done = std::move(done)](const SaveResult& result) {
+        noteKeptBase(roll, url, result.outcome, keptAfresh, *knownBefore);
         if (done) done(result);
     };
     writeMerged(recipe, url, [this, photo] { return storedFile(photo, recipeURL(photo), oldRecipeURL(photo)); },
                 knownRecipes_, kTag + "save recipe to " + url.string() + ": ",
                 kTag + "load recipe from " + url.string() + ": ", keptAside(rollOf(photo), url), std::move(noted),
-                rollOf(photo), oldCopies(photo, oldRecipeURL(photo)));
+                rollOf(photo), oldCopies(photo, oldRecipeURL(photo)), std::move(options));
 }
 
-void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, SaveOutcome outcome, bool keptAfresh) {
+void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, SaveOutcome outcome, bool keptAfresh,
+                                const std::optional<EditParameters>& knownBefore) {
     const std::optional<fs::path> kept = keptCopy(roll, beside);
     if (!kept) return;
     const fs::path note = keptBaseOf(*kept);
@@ -383,6 +407,9 @@ void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, Sa
     if (error) return;
     if (there) {
         if (const std::error_code unreadable = readWholeFile(beside, bytes)) return;
+    } else if (knownBefore && !isReachable(roll)) {
+        // Gone with the roll's folder, not removed: it held what this store last knew of it.
+        bytes = toJson(*knownBefore).dump();
     }
     (void)writeFileAtomically(note, bytes);
 }
@@ -486,10 +513,16 @@ std::vector<SnapshotItem> SessionStore::loadSnapshots(const fs::path& photo) {
 void SessionStore::saveSnapshots(const std::vector<SnapshotItem>& snapshots, const fs::path& photo, Done done) {
     if (!isPhotoPath(photo)) return refuse(files_, kTag + "save snapshots: " + kNotAPhoto, done);
     const fs::path url = snapshotsURL(photo);
+    MergeOptions<std::vector<SnapshotItem>> options;
+    // Back beside the scans while a copy is kept aside: the union of both, as at a homecoming.
+    options.besideBase = [this, roll = rollOf(photo), url]() -> std::optional<std::vector<SnapshotItem>> {
+        if (!keptWhileWritable(roll, url)) return std::nullopt;
+        return std::vector<SnapshotItem>{};
+    };
     writeMerged(snapshots, url,
                 [this, photo] { return storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo)); },
                 knownSnapshots_, kTag + "save snapshots: ", kTag + "load snapshots: ", keptAside(rollOf(photo), url),
-                std::move(done), rollOf(photo), oldCopies(photo, oldSnapshotsURL(photo)));
+                std::move(done), rollOf(photo), oldCopies(photo, oldSnapshotsURL(photo)), std::move(options));
 }
 
 std::vector<SnapshotItem> SessionStore::loadSampleSnapshots(const Uuid& id) {

@@ -187,12 +187,21 @@ private:
     // Queues the save of a recipe or a snapshot list (T), merged just before it
     // is written with what the stored file holds then, against what this store
     // last read or wrote of it (`known`).
+    template <class T>
+    struct MergeOptions {
+        // While a copy of the file is kept aside, what a merge with the file beside
+        // the scans starts from (the copy descends from it, not from what this
+        // store last wrote); nothing when no copy is kept.
+        std::function<std::optional<T>()> besideBase;
+        // Filled on the worker: what this store knew of the file before the save.
+        std::shared_ptr<std::optional<T>> knownBefore;
+    };
     // (`roll`: the folder roll the file belongs to; none for the sample roll.)
     template <class T>
     void writeMerged(const T& value, const std::filesystem::path& file, StoredFile stored, Known<T>& known,
                      std::string saveFailure, std::string loadFailure, JsonFileStore::SecondPlace secondPlace,
                      Done done, const std::optional<std::filesystem::path>& roll,
-                     std::vector<std::filesystem::path> supersedes = {});
+                     std::vector<std::filesystem::path> supersedes = {}, MergeOptions<T> options = {});
     // A save into a roll's folder: folders are made only inside it, and nothing
     // is written there while it cannot be reached.
     void placeInRoll(JsonFileStore::SaveRequest& request, const std::filesystem::path& roll);
@@ -202,15 +211,19 @@ private:
     // Brings one file kept aside to its place beside the scans.
     JsonFileStore::Encoder homecoming(const std::filesystem::path& kept, const std::filesystem::path& beside);
     // After a recipe's save (on the worker): the first copy kept aside (`keptAfresh`: by this
-    // save) notes what stood beside the scans then; one written there again drops the note.
+    // save) notes what stood beside the scans then (gone with its folder: what this store
+    // knew of it, `knownBefore`); one written there again drops the note.
     void noteKeptBase(const std::filesystem::path& roll, const std::filesystem::path& beside, SaveOutcome outcome,
-                      bool keptAfresh);
+                      bool keptAfresh, const std::optional<EditParameters>& knownBefore);
     // Queues a culling save merged, just before it is written, into what `file` holds then.
     void saveMergedCulling(const RollCullingDatabase& changes, const std::filesystem::path& url,
                            std::function<std::filesystem::path()> file, const std::string& what,
                            const std::optional<std::filesystem::path>& roll, Done done);
     std::optional<std::filesystem::path> keptCopy(const std::filesystem::path& roll,
                                                   const std::filesystem::path& beside);
+    // The copy of `beside` kept aside, while the roll's folder seems to take writes again.
+    std::optional<std::filesystem::path> keptWhileWritable(const std::filesystem::path& roll,
+                                                           const std::filesystem::path& beside);
     JsonFileStore::SecondPlace keptAside(const std::filesystem::path& roll, const std::filesystem::path& beside);
 
     Options options_;

@@ -276,6 +276,10 @@ void RollSaves::takeSaveReports() {
         else
             unsaved_.erase(report.target.key());
         noteSaveOutcome(report.target.roll(), report.result);
+        // A frame's copy kept aside replaced by this save came home with it.
+        if (report.result.broughtHome && report.target.kind != SaveKind::culling && homecoming_ &&
+            homecoming_->roll == report.target.roll())
+            homecoming_->frames.insert(*report.target.frame.file);
         takeIn(report);
         tellKeptCopies(report.target, report.result);
         if (report.then) report.then(report.result.outcome);
@@ -286,21 +290,27 @@ void RollSaves::takeIn(const SaveReport& report) {
     if (!report.result.merged) return;
     const Uuid& id = report.target.frame.id;
     const StoredRecord& merged = *report.result.merged;
+    std::vector<std::string> changed;
     if (const auto* recipe = std::get_if<EditParameters>(&merged)) {
         // What is known stored stays the value saved: the frame's next save, of
         // the recipe that took the fields in, makes that its own value in the store.
         takeIn(id, std::get<EditParameters>(report.value), *recipe);
-        status_.show(L10n::text("status.changesTakenIn", followers_.titleOf(id)));
+        changed.push_back(followers_.titleOf(id));
     } else if (const auto* snapshots = std::get_if<std::vector<SnapshotItem>>(&merged)) {
         if (followers_.snapshots) followers_.snapshots(id, std::get<std::vector<SnapshotItem>>(report.value), *snapshots);
-        status_.show(L10n::text("status.changesTakenIn", followers_.titleOf(id)));
+        changed.push_back(followers_.titleOf(id));
     } else if (const auto* culling = std::get_if<RollCullingDatabase>(&merged)) {
         // Only the open roll's records are its marks.
         if (report.target.roll() != openRollKey() || !followers_.culling) return;
-        const std::vector<std::string> changed = followers_.culling(*culling);
-        if (changed.size() == 1) status_.show(L10n::text("status.changesTakenIn", changed.front()));
-        else if (!changed.empty()) status_.show(L10n::text("status.framesTakenIn", int(changed.size())));
+        changed = followers_.culling(*culling);
     }
+    // Under way, a homecoming tells it in its one message.
+    if (homecoming_ && homecoming_->roll == report.target.roll())
+        homecoming_->takenIn.insert(changed.begin(), changed.end());
+    else if (changed.size() == 1)
+        status_.show(L10n::text("status.changesTakenIn", changed.front()));
+    else if (!changed.empty())
+        status_.show(L10n::text("status.framesTakenIn", int(changed.size())));
 }
 
 void RollSaves::takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged) {

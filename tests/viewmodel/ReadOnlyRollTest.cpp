@@ -481,6 +481,13 @@ TEST_F(ReadOnlyRollTest, ARollWhoseFolderGoesAwayKeepsItsEditsUntilItIsBack) {
         EXPECT_EQ(vm->status().notice()->str(), L10n::tr("status.rollUnreachable", roll.filename().string()));
         EXPECT_FALSE(vm->hasUnsavedEdits());
 
+        // Meanwhile another program tints a where the folder is now (a newer file than the one kept).
+        {
+            SessionStore other(besideOnly);
+            EditParameters theirs = *other.loadRecipe(away / "a.tif");
+            theirs.tint = 15;
+            other.saveRecipe(theirs, away / "a.tif");
+        }
         fs::rename(away, roll);
         change([](EditParameters& recipe) { recipe.vibrance = 0.25; });
         ASSERT_TRUE(settleSaves());
@@ -491,6 +498,9 @@ TEST_F(ReadOnlyRollTest, ARollWhoseFolderGoesAwayKeepsItsEditsUntilItIsBack) {
         EXPECT_EQ(stored.contrast, 1.34);
         EXPECT_EQ(stored.shadows, 0.3);
         EXPECT_EQ(stored.vibrance, 0.25);
+        EXPECT_EQ(stored.tint, 15);
+        EXPECT_EQ(vm->parameters().tint, 15);
+        EXPECT_NE(vm->statusMessage().find(L10n::tr("status.quotedName", std::string("a.tif"))), std::string::npos);
         EXPECT_EQ(beside.loadSnapshots(roll / "a.tif").size(), 2u);
         EXPECT_EQ(beside.loadCullingDatabase(roll)->records.begin()->second.rating, 4);
         EXPECT_TRUE(conflictCopies(roll).empty());
