@@ -358,6 +358,8 @@ bool SessionStore::isReachable(const fs::path& roll) {
 std::optional<EditParameters> SessionStore::loadRecipe(const fs::path& photo) {
     if (!isPhotoPath(photo)) return std::nullopt;
     const std::optional<fs::path> url = storedFile(photo, recipeURL(photo), oldRecipeURL(photo));
+    // Gone with its roll's folder: what this store knew of it still stands for it.
+    if (!url && !isReachable(rollOf(photo))) return knownRecipes_.get(recipeURL(photo));
     return readRecipe(recipeURL(photo), url, kTag + "load recipe from " + (url ? url->string() : "") + ": ");
 }
 
@@ -506,8 +508,9 @@ void SessionStore::saveSampleCullingDatabase(const RollCullingDatabase& database
 
 std::vector<SnapshotItem> SessionStore::loadSnapshots(const fs::path& photo) {
     if (!isPhotoPath(photo)) return {};
-    return readSnapshots(snapshotsURL(photo), storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo)),
-                         kTag + "load snapshots: ");
+    const std::optional<fs::path> url = storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo));
+    if (!url && !isReachable(rollOf(photo))) return knownSnapshots_.get(snapshotsURL(photo)).value_or(std::vector<SnapshotItem>{});
+    return readSnapshots(snapshotsURL(photo), url, kTag + "load snapshots: ");
 }
 
 void SessionStore::saveSnapshots(const std::vector<SnapshotItem>& snapshots, const fs::path& photo, Done done) {

@@ -16,6 +16,10 @@
 // A read takes whichever of the two copies of a file is newer; a save that
 // lands beside the scans again removes the copy kept aside, and
 // bringKeptFilesHome() moves every copy back once the roll can be written.
+// A roll whose folder cannot be reached (a card pulled, a share dropped, the
+// folder renamed or deleted) is kept aside the same way: nothing is made where
+// it was, and a file gone with it reads, and merges, as what this store last
+// knew of it, never as another program's change.
 //
 // Another program may work on the same roll. Just before a recipe or snapshot
 // list is written, it is merged with what the file holds then, against what
