@@ -312,7 +312,8 @@ void MainWindow::refreshNow() {
     // left to stop, and the program quits the orderly way (before its alert shows).
     if (stopExportQuestion_ && !vm_->isBatchExporting()) {
         endQuestion(stopExportQuestion_);
-        closeAndQuit();
+        // Closed, nothing of the window is shown again (a refused close goes on showing it).
+        if (closeAndQuit()) return;
     }
     status_->setFullText(QString::fromStdString(vm_->statusMessage()));
     status_->setHelp(QString::fromStdString(vm_->status().detail().str()));
@@ -455,8 +456,10 @@ void MainWindow::askToStopExport() {
         });
 }
 
-void MainWindow::closeAndQuit() {
-    if (close()) quit_();
+bool MainWindow::closeAndQuit() {
+    if (!close()) return false;
+    quit_();
+    return true;
 }
 
 QString MainWindow::stopExportText() const {

@@ -136,8 +136,9 @@ private:
     void endQuestion(QPointer<QMessageBox>& slot);
     void askToDiscard();
     void askToStopExport();
-    // Closes the window (it may still ask about edits saved nowhere) and, once it is closed, quits.
-    void closeAndQuit();
+    // Closes the window (it may still ask about edits saved nowhere) and, once it is
+    // closed, quits; false while it stays open.
+    bool closeAndQuit();
     QString stopExportText() const;
 
     std::shared_ptr<WindowFileDialogs> dialogs_;

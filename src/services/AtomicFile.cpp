@@ -132,4 +132,19 @@ std::error_code keepFileAside(const fs::path& path, fs::path& keptAs) {
     return {};
 }
 
+std::error_code makeFoldersInside(const fs::path& root, const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(root, error)) return std::make_error_code(std::errc::no_such_file_or_directory);
+    const fs::path relative = folder.lexically_normal().lexically_relative(root.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return std::make_error_code(std::errc::invalid_argument);
+    fs::path made = root;
+    for (const fs::path& part : relative) {
+        if (part == ".") continue;
+        made /= part;
+        // One level at a time: a folder whose parent has gone is not made again.
+        if (!fs::create_directory(made, error) && error) return error;
+    }
+    return {};
+}
+
 }  // namespace vantrel

@@ -22,6 +22,11 @@ std::error_code readWholeFile(const std::filesystem::path& path, std::string& ou
 // "-2", "-3" ... added when that name is taken). `keptAs` receives the new path.
 std::error_code keepFileAside(const std::filesystem::path& path, std::filesystem::path& keptAs);
 
+// Makes `folder` and the folders above it up to `root`, which must exist: never
+// `root` itself or anything outside it (a card pulled leaves no copy of its
+// folders on the system disk).
+std::error_code makeFoldersInside(const std::filesystem::path& root, const std::filesystem::path& folder);
+
 // A free name beside `path` for a copy of it: "name.<tag>-<UTC time>.json",
 // numbered the same way; nothing when every one is taken.
 std::optional<std::filesystem::path> stampedCopyName(const std::filesystem::path& path, std::string_view tag);

@@ -185,7 +185,7 @@ void JsonFileStore::forget(const fs::path& path) {
     reported_.erase(key(path));
 }
 
-void JsonFileStore::retire(const fs::path& path, const SaveRequest& request) {
+void JsonFileStore::retire(const fs::path& path, const SaveRequest& request, SaveResult& result) {
     std::error_code error;
     const std::optional<std::string> failure =
         request.check && fs::exists(path, error) ? readAndDecode(path, request.check) : std::nullopt;
@@ -193,7 +193,7 @@ void JsonFileStore::retire(const fs::path& path, const SaveRequest& request) {
     // Its content was never taken over: it stays, out of the way (in place
     // where it cannot be moved, as in a roll that cannot be written).
     fs::path keptAs;
-    (void)keepFileAside(path, keptAs);
+    if (!keepFileAside(path, keptAs)) result.unreadableKept = keptAs;
     forget(path);
 }
 
@@ -222,14 +222,18 @@ void JsonFileStore::runSave(const SaveRequest& request) {
 
     // Files of an older name go only once the value stands safely in one place.
     const auto written = [&](SaveOutcome outcome) {
-        for (const fs::path& old : request.supersedes) retire(old, request);
+        for (const fs::path& old : request.supersedes) retire(old, request, result);
         finish(outcome);
     };
-    const std::optional<Failure> failure = writeAt(request.path, bytes, request, result);
+    const std::optional<Failure> failure = request.inside.empty() ? writeAt(request.path, bytes, request, result)
+                                                                  : writeInside(request, bytes, result);
     if (!failure) {
         if (request.secondPlace) {
             std::error_code error;
-            if (const std::optional<fs::path> stale = request.secondPlace(false, error)) retire(*stale, request);
+            if (const std::optional<fs::path> stale = request.secondPlace(false, error)) {
+                result.broughtHome = fs::exists(*stale, error);
+                retire(*stale, request, result);
+            }
         }
         return written(SaveOutcome::written);
     }
@@ -248,13 +252,32 @@ void JsonFileStore::runSave(const SaveRequest& request) {
          ": " + otherFailure->text);
 }
 
+std::optional<JsonFileStore::Failure> JsonFileStore::writeInside(const SaveRequest& request, const Bytes& bytes,
+                                                                 SaveResult& result) {
+    std::error_code status;
+    if (!fs::is_directory(request.inside, status)) {
+        // Gone (a card pulled, a folder renamed), or something else stands at its path.
+        const std::error_code gone = fs::exists(request.inside, status)
+                                         ? std::make_error_code(std::errc::not_a_directory)
+                                         : std::make_error_code(std::errc::no_such_file_or_directory);
+        return Failure{gone, gone.message()};
+    }
+    if (request.reachable && !request.reachable()) {
+        const std::error_code gone = std::make_error_code(std::errc::no_such_file_or_directory);
+        return Failure{gone, "none of the roll's scans is in " + request.inside.string() + " now"};
+    }
+    return writeAt(request.path, bytes, request, result, request.inside);
+}
+
 std::optional<JsonFileStore::Failure> JsonFileStore::writeAt(const fs::path& path, const Bytes& bytes,
-                                                             const SaveRequest& request, SaveResult& result) {
+                                                             const SaveRequest& request, SaveResult& result,
+                                                             const fs::path& inside) {
     const fs::path normal = key(path);
     std::error_code error;
     const fs::path folder = path.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, error)) {
-        fs::create_directories(folder, error);
+        if (inside.empty()) fs::create_directories(folder, error);
+        else error = makeFoldersInside(inside, folder);
         if (error) return Failure{error, error.message()};
     }
 
@@ -278,6 +301,7 @@ std::optional<JsonFileStore::Failure> JsonFileStore::writeAt(const fs::path& pat
             fs::path keptAs;
             if (const std::error_code aside = keepFileAside(path, keptAs))
                 return Failure{aside, "the unreadable file in place could not be kept aside: " + aside.message()};
+            result.unreadableKept = keptAs;
         }
     }
 

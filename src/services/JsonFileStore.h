@@ -78,6 +78,13 @@ public:
         std::vector<std::filesystem::path> supersedes = {};
         // A save that may well fail (a roll still read-only) reports it only to `done`.
         bool logFailure = true;
+        // The folder `path` belongs in (a roll's): folders are made only inside
+        // it, never it or its parents, and while it cannot be reached (gone, or
+        // `reachable` says so: a card pulled, a share dropped) nothing is written
+        // there and the value goes to its second place. Empty: folders are made
+        // with all their parents.
+        std::filesystem::path inside = {};
+        std::function<bool()> reachable = {};
     };
 
     JsonFileStore();
@@ -137,14 +144,17 @@ private:
         bool unchanged = false;
     };
     void runSave(const SaveRequest& request);
-    // Writes at `path` as a save does (the conflict copy first); the reason when it fails.
+    // Writes at the request's own path, inside its folder while that can be reached.
+    std::optional<Failure> writeInside(const SaveRequest& request, const Bytes& bytes, SaveResult& result);
+    // Writes at `path` as a save does (the conflict copy first), its folders made
+    // only inside `inside` when that is given; the reason when it fails.
     std::optional<Failure> writeAt(const std::filesystem::path& path, const Bytes& bytes, const SaveRequest& request,
-                                   SaveResult& result);
+                                   SaveResult& result, const std::filesystem::path& inside = {});
     void forget(const std::filesystem::path& path);
     // Removes the file silently and forgets what is known of it.
     void discard(const std::filesystem::path& path);
-    // A file the saved value stands for now: removed when it decodes, else kept aside.
-    void retire(const std::filesystem::path& path, const SaveRequest& request);
+    // A file the saved value stands for now: removed when it decodes, else kept aside (told in `result`).
+    void retire(const std::filesystem::path& path, const SaveRequest& request, SaveResult& result);
     bool onWorker() const { return std::this_thread::get_id() == worker_.get_id(); }
 
     Options options_;

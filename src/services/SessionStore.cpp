@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <type_traits>
@@ -167,6 +168,7 @@ void SessionStore::setRollScans(const fs::path& roll, const std::vector<fs::path
         if (claim.second == 1) sole.emplace(name, std::move(claim.first));
     const std::lock_guard lock(claimsMutex_);
     soleClaims_[KeptRollFolders::rollKey(roll)] = std::move(sole);
+    rollScans_[KeptRollFolders::rollKey(roll)] = scans;
 }
 
 fs::path SessionStore::cullingDatabaseURL(const fs::path& folder) {
@@ -235,6 +237,13 @@ std::vector<fs::path> SessionStore::oldCopies(const fs::path& photo, const fs::p
     return copies;
 }
 
+std::optional<fs::path> SessionStore::keptWhileWritable(const fs::path& roll, const fs::path& beside) {
+    const std::optional<fs::path> copy = keptCopy(roll, beside);
+    std::error_code missing;
+    if (!copy || !fs::exists(*copy, missing) || writeRefusal(roll)) return std::nullopt;
+    return copy;
+}
+
 JsonFileStore::SecondPlace SessionStore::keptAside(const fs::path& roll, const fs::path& beside) {
     const fs::path relative = beside.lexically_relative(roll / ".vantrel");
     return [kept = &kept_, base = options_.keptRollsDirectory(), roll, relative](
@@ -266,14 +275,22 @@ std::vector<SnapshotItem> SessionStore::readSnapshots(const fs::path& file, cons
 template <class T>
 void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile stored, Known<T>& known,
                                std::string saveFailure, std::string loadFailure, JsonFileStore::SecondPlace secondPlace,
-                               Done done, std::vector<fs::path> supersedes) {
+                               Done done, const std::optional<fs::path>& roll, std::vector<fs::path> supersedes,
+                               MergeOptions<T> options) {
     using Kind = RecordKind<T>;
     // What the file holds once written, when it took in another program's changes.
     auto takenIn = std::make_shared<std::optional<T>>();
     // Runs on the worker: the store outlives it (files_ stops its worker first).
-    JsonFileStore::Encoder encode = [this, value, file, stored = std::move(stored), &known,
-                                     takenIn]() -> JsonFileStore::Encoded {
-        const std::optional<fs::path> current = stored();
+    JsonFileStore::Encoder encode = [this, value, file, stored = std::move(stored), &known, takenIn,
+                                     options = std::move(options)]() -> JsonFileStore::Encoded {
+        std::optional<fs::path> current = stored();
+        const std::optional<T> knownBefore = known.get(file);
+        if (options.knownBefore) *options.knownBefore = knownBefore;
+        // Back beside the scans while a copy is kept aside: merged with what stands
+        // there, from what stood there when the copy was first kept.
+        const std::optional<T> besideBase = options.besideBase ? options.besideBase() : std::nullopt;
+        const bool home = besideBase && files_.exists(file);
+        if (home) current = file;
         std::optional<T> theirs;
         nlohmann::json raw;
         const bool read = current && files_.loadQuietly(*current, [&](const nlohmann::json& json) {
@@ -282,8 +299,11 @@ void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile 
         });
         // Nothing to merge with in a file that cannot be read: it is kept aside as it is replaced.
         if (current && !read && files_.exists(*current)) return Kind::encode(value);
-        if (!theirs) theirs = Kind::none();  // none stored
-        const auto [merged, conflict] = Kind::merge(known.get(file).value_or(Kind::none()), value, *theirs);
+        const T base = home ? *besideBase : knownBefore.value_or(Kind::none());
+        // A file gone (its roll's folder unplugged, renamed or deleted, or the file
+        // removed) is nobody's change: it stands for what this program last knew of it.
+        if (!theirs) theirs = base;
+        const auto [merged, conflict] = Kind::merge(base, value, *theirs);
         JsonFileStore::Encoded encoded = Kind::encode(merged);
         if (conflict) encoded.conflict = raw;
         encoded.unchanged = current == file && Kind::same(merged, *theirs);
@@ -299,11 +319,38 @@ void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile 
         }
         known.set(file, value);
         SaveResult told = result;
-        if constexpr (std::is_same_v<T, EditParameters>) told.merged = *takenIn;
+        if (*takenIn) told.merged = StoredRecord(**takenIn);
         if (done) done(told);
     };
-    files_.save({file, std::move(encode), Kind::check, std::move(saveFailure), std::move(loadFailure),
-                 std::move(secondPlace), std::move(remember), std::move(supersedes)});
+    JsonFileStore::SaveRequest request{file,
+                                       std::move(encode),
+                                       Kind::check,
+                                       std::move(saveFailure),
+                                       std::move(loadFailure),
+                                       std::move(secondPlace),
+                                       std::move(remember),
+                                       std::move(supersedes)};
+    if (roll) placeInRoll(request, *roll);
+    files_.save(std::move(request));
+}
+
+void SessionStore::placeInRoll(JsonFileStore::SaveRequest& request, const fs::path& roll) {
+    request.inside = roll;
+    request.reachable = [this, roll] { return isReachable(roll); };
+}
+
+bool SessionStore::isReachable(const fs::path& roll) {
+    std::error_code error;
+    if (fs::is_directory(roll / ".vantrel", error)) return true;
+    std::vector<fs::path> scans;
+    {
+        const std::lock_guard lock(claimsMutex_);
+        if (const auto listed = rollScans_.find(KeptRollFolders::rollKey(roll)); listed != rollScans_.end())
+            scans = listed->second;
+    }
+    // A folder whose scans are all gone is not the roll (an empty mount point, say).
+    if (scans.empty()) return fs::is_directory(roll, error);
+    return std::any_of(scans.begin(), scans.end(), [&](const fs::path& scan) { return fs::exists(scan, error); });
 }
 
 // Recipes of photos with files.
@@ -311,6 +358,8 @@ void SessionStore::writeMerged(const T& value, const fs::path& file, StoredFile 
 std::optional<EditParameters> SessionStore::loadRecipe(const fs::path& photo) {
     if (!isPhotoPath(photo)) return std::nullopt;
     const std::optional<fs::path> url = storedFile(photo, recipeURL(photo), oldRecipeURL(photo));
+    // Gone with its roll's folder: what this store knew of it still stands for it.
+    if (!url && !isReachable(rollOf(photo))) return knownRecipes_.get(recipeURL(photo));
     return readRecipe(recipeURL(photo), url, kTag + "load recipe from " + (url ? url->string() : "") + ": ");
 }
 
@@ -326,17 +375,26 @@ void SessionStore::saveRecipe(const EditParameters& recipe, const fs::path& phot
     const std::optional<fs::path> kept = keptCopy(rollOf(photo), url);
     std::error_code error;
     const bool keptAfresh = !kept || !fs::exists(*kept, error);
-    Done noted = [this, roll = rollOf(photo), url, keptAfresh, done = std::move(done)](const SaveResult& result) {
-        noteKeptBase(roll, url, result.outcome, keptAfresh);
+    MergeOptions<EditParameters> options{
+        [this, roll = rollOf(photo), url]() -> std::optional<EditParameters> {
+            const std::optional<fs::path> copy = keptWhileWritable(roll, url);
+            if (!copy) return std::nullopt;
+            return readKeptBase(keptBaseOf(*copy));  // without a note, what this store last wrote
+        },
+        std::make_shared<std::optional<EditParameters>>()};
+    Done noted = [this, roll = rollOf(photo), url, keptAfresh, knownBefore = options.knownBefore,
+                  done = std::move(done)](const SaveResult& result) {
+        noteKeptBase(roll, url, result.outcome, keptAfresh, *knownBefore);
         if (done) done(result);
     };
     writeMerged(recipe, url, [this, photo] { return storedFile(photo, recipeURL(photo), oldRecipeURL(photo)); },
                 knownRecipes_, kTag + "save recipe to " + url.string() + ": ",
                 kTag + "load recipe from " + url.string() + ": ", keptAside(rollOf(photo), url), std::move(noted),
-                oldCopies(photo, oldRecipeURL(photo)));
+                rollOf(photo), oldCopies(photo, oldRecipeURL(photo)), std::move(options));
 }
 
-void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, SaveOutcome outcome, bool keptAfresh) {
+void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, SaveOutcome outcome, bool keptAfresh,
+                                const std::optional<EditParameters>& knownBefore) {
     const std::optional<fs::path> kept = keptCopy(roll, beside);
     if (!kept) return;
     const fs::path note = keptBaseOf(*kept);
@@ -351,6 +409,9 @@ void SessionStore::noteKeptBase(const fs::path& roll, const fs::path& beside, Sa
     if (error) return;
     if (there) {
         if (const std::error_code unreadable = readWholeFile(beside, bytes)) return;
+    } else if (knownBefore && !isReachable(roll)) {
+        // Gone with the roll's folder, not removed: it held what this store last knew of it.
+        bytes = toJson(*knownBefore).dump();
     }
     (void)writeFileAtomically(note, bytes);
 }
@@ -386,7 +447,7 @@ void SessionStore::saveSampleRecipe(const EditParameters& recipe, const Uuid& id
     const fs::path url = sampleFile(id.toString() + ".json");
     writeMerged(recipe, url, [url] { return std::optional<fs::path>(url); }, knownRecipes_,
                 kTag + "save sample recipe to " + url.string() + ": ",
-                kTag + "load sample recipe from " + url.string() + ": ", {}, std::move(done));
+                kTag + "load sample recipe from " + url.string() + ": ", {}, std::move(done), std::nullopt);
 }
 
 void SessionStore::deleteSampleRecipe(const Uuid& id) { files_.remove(sampleFile(id.toString() + ".json")); }
@@ -396,15 +457,30 @@ void SessionStore::deleteSampleRecipe(const Uuid& id) { files_.remove(sampleFile
 // Culling databases: one file for the whole roll, which another program may
 // write too, so each save merges into what is stored at the moment it writes.
 
-JsonFileStore::Encoder SessionStore::mergedCulling(const RollCullingDatabase& changes,
-                                                   std::function<fs::path()> file, std::string loadFailure) {
+void SessionStore::saveMergedCulling(const RollCullingDatabase& changes, const fs::path& url,
+                                     std::function<fs::path()> file, const std::string& what,
+                                     const std::optional<fs::path>& roll, Done done) {
+    const std::string loadFailure = kTag + "load " + what + ": ";
+    // What the file holds once written, when it held records besides the ones saved.
+    auto whole = std::make_shared<std::optional<RollCullingDatabase>>();
     // Runs on the worker: the store outlives it (files_ stops its worker first).
-    return [this, changes, file = std::move(file), loadFailure = std::move(loadFailure)] {
+    JsonFileStore::Encoder encode = [this, changes, file = std::move(file), loadFailure, whole] {
         RollCullingDatabase merged =
             loadJsonValue<RollCullingDatabase>(files_, file(), loadFailure).value_or(RollCullingDatabase{});
         merged.merge(changes);
-        return toJson(merged);
+        if (merged.records != changes.records) *whole = merged;
+        return JsonFileStore::Encoded(toJson(merged));
     };
+    Done told = [whole, done = std::move(done)](const SaveResult& result) {
+        SaveResult withWhole = result;
+        if (result.outcome != SaveOutcome::failed && *whole) withWhole.merged = StoredRecord(**whole);
+        if (done) done(withWhole);
+    };
+    JsonFileStore::SaveRequest request{url, std::move(encode), checkCulling, kTag + "save " + what + ": ",
+                                       loadFailure, roll ? keptAside(*roll, url) : JsonFileStore::SecondPlace{},
+                                       std::move(told)};
+    if (roll) placeInRoll(request, *roll);
+    files_.save(std::move(request));
 }
 
 std::optional<RollCullingDatabase> SessionStore::loadCullingDatabase(const fs::path& folder) {
@@ -414,10 +490,8 @@ std::optional<RollCullingDatabase> SessionStore::loadCullingDatabase(const fs::p
 
 void SessionStore::saveCullingDatabase(const RollCullingDatabase& database, const fs::path& folder, Done done) {
     const fs::path url = cullingDatabaseURL(folder);
-    const std::string loadFailure = kTag + "load culling database: ";
-    files_.save({url, mergedCulling(database, [this, folder, url] { return newestCopy(folder, url); }, loadFailure),
-                 checkCulling, kTag + "save culling database: ", loadFailure, keptAside(folder, url),
-                 std::move(done)});
+    saveMergedCulling(database, url, [this, folder, url] { return newestCopy(folder, url); }, "culling database",
+                      folder, std::move(done));
 }
 
 std::optional<RollCullingDatabase> SessionStore::loadSampleCullingDatabase() {
@@ -427,26 +501,31 @@ std::optional<RollCullingDatabase> SessionStore::loadSampleCullingDatabase() {
 
 void SessionStore::saveSampleCullingDatabase(const RollCullingDatabase& database, Done done) {
     const fs::path url = sampleFile("culling_metadata.json");
-    const std::string loadFailure = kTag + "load sample culling database: ";
-    files_.save({url, mergedCulling(database, [url] { return url; }, loadFailure), checkCulling,
-                 kTag + "save sample culling database: ", loadFailure, {}, std::move(done)});
+    saveMergedCulling(database, url, [url] { return url; }, "sample culling database", std::nullopt, std::move(done));
 }
 
 // Snapshot lists.
 
 std::vector<SnapshotItem> SessionStore::loadSnapshots(const fs::path& photo) {
     if (!isPhotoPath(photo)) return {};
-    return readSnapshots(snapshotsURL(photo), storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo)),
-                         kTag + "load snapshots: ");
+    const std::optional<fs::path> url = storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo));
+    if (!url && !isReachable(rollOf(photo))) return knownSnapshots_.get(snapshotsURL(photo)).value_or(std::vector<SnapshotItem>{});
+    return readSnapshots(snapshotsURL(photo), url, kTag + "load snapshots: ");
 }
 
 void SessionStore::saveSnapshots(const std::vector<SnapshotItem>& snapshots, const fs::path& photo, Done done) {
     if (!isPhotoPath(photo)) return refuse(files_, kTag + "save snapshots: " + kNotAPhoto, done);
     const fs::path url = snapshotsURL(photo);
+    MergeOptions<std::vector<SnapshotItem>> options;
+    // Back beside the scans while a copy is kept aside: the union of both, as at a homecoming.
+    options.besideBase = [this, roll = rollOf(photo), url]() -> std::optional<std::vector<SnapshotItem>> {
+        if (!keptWhileWritable(roll, url)) return std::nullopt;
+        return std::vector<SnapshotItem>{};
+    };
     writeMerged(snapshots, url,
                 [this, photo] { return storedFile(photo, snapshotsURL(photo), oldSnapshotsURL(photo)); },
                 knownSnapshots_, kTag + "save snapshots: ", kTag + "load snapshots: ", keptAside(rollOf(photo), url),
-                std::move(done), oldCopies(photo, oldSnapshotsURL(photo)));
+                std::move(done), rollOf(photo), oldCopies(photo, oldSnapshotsURL(photo)), std::move(options));
 }
 
 std::vector<SnapshotItem> SessionStore::loadSampleSnapshots(const Uuid& id) {
@@ -457,7 +536,7 @@ std::vector<SnapshotItem> SessionStore::loadSampleSnapshots(const Uuid& id) {
 void SessionStore::saveSampleSnapshots(const std::vector<SnapshotItem>& snapshots, const Uuid& id, Done done) {
     const fs::path url = sampleFile(id.toString() + "_snapshots.json");
     writeMerged(snapshots, url, [url] { return std::optional<fs::path>(url); }, knownSnapshots_,
-                kTag + "save sample snapshots: ", kTag + "load sample snapshots: ", {}, std::move(done));
+                kTag + "save sample snapshots: ", kTag + "load sample snapshots: ", {}, std::move(done), std::nullopt);
 }
 
 // Files kept aside coming home.
@@ -532,9 +611,12 @@ bool SessionStore::hasKeptFiles(const fs::path& roll) {
     return folder && files_.exists(*folder);
 }
 
-void SessionStore::bringKeptFilesHome(const fs::path& roll, HomeTold told) {
+void SessionStore::bringKeptFilesHome(const fs::path& roll, HomeTold told, std::function<void()> finished) {
     const std::optional<fs::path> folder = keptAsideFolder(roll);
-    if (!folder) return;
+    if (!folder) {
+        if (finished) finished();
+        return;
+    }
     std::vector<fs::path> copies, notes;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*folder, error)) {
@@ -554,13 +636,20 @@ void SessionStore::bringKeptFilesHome(const fs::path& roll, HomeTold told) {
         const fs::path beside = roll / ".vantrel" / relative;
         Done home;
         if (told) home = [told, scan = scanOf(roll, relative)](const SaveResult& result) { told(scan, result); };
-        files_.save({beside, homecoming(entry.path(), beside),
-                     [beside](const nlohmann::json& json) { checkKeptFile(beside, json); },
-                     kTag + "bring back " + entry.path().string() + ": ", kTag + "load " + beside.string() + ": ",
-                     {}, std::move(home), {entry.path()}, false});
+        JsonFileStore::SaveRequest request{beside,
+                                           homecoming(entry.path(), beside),
+                                           [beside](const nlohmann::json& json) { checkKeptFile(beside, json); },
+                                           kTag + "bring back " + entry.path().string() + ": ",
+                                           kTag + "load " + beside.string() + ": ",
+                                           {},
+                                           std::move(home),
+                                           {entry.path()},
+                                           false};
+        placeInRoll(request, roll);
+        files_.save(std::move(request));
     }
     files_.perform(*folder, [this, base = options_.keptRollsDirectory(), folder = *folder, roll,
-                             copies = std::move(copies), notes = std::move(notes)] {
+                             copies = std::move(copies), notes = std::move(notes), finished = std::move(finished)] {
         // A note goes once the recipe it was kept beside has come home.
         for (const fs::path& note : notes) {
             const std::string name = note.filename().string();
@@ -569,17 +658,19 @@ void SessionStore::bringKeptFilesHome(const fs::path& roll, HomeTold told) {
                 fs::remove(note, missing);
         }
         for (const fs::path& relative : copies) {
+            if (!isReachable(roll)) break;
             const fs::path beside = roll / ".vantrel" / relative;
             std::string bytes;
             std::error_code unknown;
             // Never over a file of that name, nor where it cannot be told whether there is one.
             if (fs::exists(beside, unknown) || unknown) continue;
             if (const std::error_code unreadable = readWholeFile(folder / relative, bytes)) continue;
-            fs::create_directories(beside.parent_path(), unknown);
+            if (makeFoldersInside(roll, beside.parent_path())) continue;
             if (const std::error_code failed = writeFileAtomically(beside, bytes); !failed)
                 fs::remove(folder / relative, unknown);
         }
         kept_.removeIfEmpty(base, roll);
+        if (finished) finished();
     });
 }
 

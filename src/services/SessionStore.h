@@ -16,6 +16,10 @@
 // A read takes whichever of the two copies of a file is newer; a save that
 // lands beside the scans again removes the copy kept aside, and
 // bringKeptFilesHome() moves every copy back once the roll can be written.
+// A roll whose folder cannot be reached (a card pulled, a share dropped, the
+// folder renamed or deleted) is kept aside the same way: nothing is made where
+// it was, and a file gone with it reads, and merges, as what this store last
+// knew of it, never as another program's change.
 //
 // Another program may work on the same roll. Just before a recipe or snapshot
 // list is written, it is merged with what the file holds then, against what
@@ -127,8 +131,9 @@ public:
     // is kept beside it as a conflict copy. Each file brought home tells `told`
     // (on the worker). Whatever cannot be written yet stays kept aside, silently.
     // (`scan`: the scan whose file it is; none for the culling records.)
+    // `finished` runs (on the worker) once every file has been tried.
     using HomeTold = std::function<void(const std::optional<std::filesystem::path>& scan, const SaveResult&)>;
-    void bringKeptFilesHome(const std::filesystem::path& roll, HomeTold told = {});
+    void bringKeptFilesHome(const std::filesystem::path& roll, HomeTold told = {}, std::function<void()> finished = {});
     // Whether files of the roll are kept aside still, once the queued work on them is done.
     bool hasKeptFiles(const std::filesystem::path& roll);
 
@@ -187,19 +192,42 @@ private:
     // is written with what the stored file holds then, against what this store
     // last read or wrote of it (`known`).
     template <class T>
+    struct MergeOptions {
+        // While a copy of the file is kept aside, what a merge with the file beside
+        // the scans starts from (the copy descends from it, not from what this
+        // store last wrote); nothing when no copy is kept.
+        std::function<std::optional<T>()> besideBase;
+        // Filled on the worker: what this store knew of the file before the save.
+        std::shared_ptr<std::optional<T>> knownBefore;
+    };
+    // (`roll`: the folder roll the file belongs to; none for the sample roll.)
+    template <class T>
     void writeMerged(const T& value, const std::filesystem::path& file, StoredFile stored, Known<T>& known,
                      std::string saveFailure, std::string loadFailure, JsonFileStore::SecondPlace secondPlace,
-                     Done done, std::vector<std::filesystem::path> supersedes = {});
+                     Done done, const std::optional<std::filesystem::path>& roll,
+                     std::vector<std::filesystem::path> supersedes = {}, MergeOptions<T> options = {});
+    // A save into a roll's folder: folders are made only inside it, and nothing
+    // is written there while it cannot be reached.
+    void placeInRoll(JsonFileStore::SaveRequest& request, const std::filesystem::path& roll);
+    // Whether the roll's folder is there: its ".vantrel", else one of its scans
+    // (told by setRollScans), else the folder itself when no scan was told.
+    bool isReachable(const std::filesystem::path& roll);
     // Brings one file kept aside to its place beside the scans.
     JsonFileStore::Encoder homecoming(const std::filesystem::path& kept, const std::filesystem::path& beside);
     // After a recipe's save (on the worker): the first copy kept aside (`keptAfresh`: by this
-    // save) notes what stood beside the scans then; one written there again drops the note.
+    // save) notes what stood beside the scans then (gone with its folder: what this store
+    // knew of it, `knownBefore`); one written there again drops the note.
     void noteKeptBase(const std::filesystem::path& roll, const std::filesystem::path& beside, SaveOutcome outcome,
-                      bool keptAfresh);
-    JsonFileStore::Encoder mergedCulling(const RollCullingDatabase& changes, std::function<std::filesystem::path()> file,
-                                         std::string loadFailure);
+                      bool keptAfresh, const std::optional<EditParameters>& knownBefore);
+    // Queues a culling save merged, just before it is written, into what `file` holds then.
+    void saveMergedCulling(const RollCullingDatabase& changes, const std::filesystem::path& url,
+                           std::function<std::filesystem::path()> file, const std::string& what,
+                           const std::optional<std::filesystem::path>& roll, Done done);
     std::optional<std::filesystem::path> keptCopy(const std::filesystem::path& roll,
                                                   const std::filesystem::path& beside);
+    // The copy of `beside` kept aside, while the roll's folder seems to take writes again.
+    std::optional<std::filesystem::path> keptWhileWritable(const std::filesystem::path& roll,
+                                                           const std::filesystem::path& beside);
     JsonFileStore::SecondPlace keptAside(const std::filesystem::path& roll, const std::filesystem::path& beside);
 
     Options options_;
@@ -207,6 +235,7 @@ private:
     // Per roll (by KeptRollFolders::rollKey): older file name -> the one scan claiming it.
     std::mutex claimsMutex_;
     std::map<std::filesystem::path, std::map<std::string, std::string>> soleClaims_;
+    std::map<std::filesystem::path, std::vector<std::filesystem::path>> rollScans_;  // per roll key
     Known<EditParameters> knownRecipes_;
     Known<std::vector<SnapshotItem>> knownSnapshots_;
     JsonFileStore files_;  // after kept_ and the known values: its worker, which uses them, ends first

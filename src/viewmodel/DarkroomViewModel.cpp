@@ -31,6 +31,7 @@ DarkroomViewModel::DarkroomViewModel(ViewModelServices services, QObject* parent
                          &DarkroomViewModel::isMaskModeChanged})
         connect(this, changed, this, &DarkroomViewModel::followToolMode);
     connect(&subjectMasks_, &SubjectMasks::settled, this, &DarkroomViewModel::subjectMaskSettled);
+    forwardSignals(roll_, *this);
     // Another program's fields taken in during a drag show at its end.
     connect(this, &DarkroomViewModel::isInteractingChanged, this, [this] { roll_.interactionEnded(); });
     // Another roll: the masks and analyses of the frames it replaced go.
@@ -81,23 +82,15 @@ DarkroomViewModel::~DarkroomViewModel() {
 
 RollSession::ViewModelCalls DarkroomViewModel::rollCalls() {
     return {
-        .changed =
-            [this](RollPart part) {
-                switch (part) {
-                    case RollPart::photos: Q_EMIT photosChanged(); break;
-                    case RollPart::selectedPhotoID: Q_EMIT selectedPhotoIDChanged(); break;
-                    case RollPart::checkedPhotoIDs: Q_EMIT checkedPhotoIDsChanged(); break;
-                    case RollPart::filmstripItems: Q_EMIT filmstripItemsChanged(); break;
-                    case RollPart::cullingDatabase: Q_EMIT cullingDatabaseChanged(); break;
-                    case RollPart::cullingFilter: Q_EMIT cullingFilterChanged(); break;
-                    case RollPart::folder: Q_EMIT currentFolderURLChanged(); break;
-                }
-                Q_EMIT stateChanged();
-            },
         .select = [this](const Uuid& id) { selectPhoto(id); },
         .showSelected = [this] { loadSelectedPhoto(); },
         .recipe = [this]() -> const EditParameters& { return parameters_; },
         .snapshots = [this]() -> const std::vector<SnapshotItem>& { return snapshots_; },
+        .setSnapshots = [this](std::vector<SnapshotItem> list) {
+            setSnapshots(std::move(list));
+            // A compared snapshot another program deleted is compared no more.
+            if (activeComparisonSnapshotID_ && !activeComparisonSnapshot()) endSnapshotComparison();
+        },
         .previewOf = [this](const Uuid& id) { return isPreviewOf(id) ? &renderedPreview_ : nullptr; },
         .isInteracting = [this] { return isInteracting_; },
         .editRecipe = [this](const std::function<void(EditParameters&)>& change) { editRecipe(change); },

@@ -144,9 +144,6 @@ public:
     void setFlag(PickStatus status) { roll_.setFlag(status); }
     void togglePick() { roll_.toggleFlag(PickStatus::picked); }
     void toggleReject() { roll_.toggleFlag(PickStatus::rejected); }
-    // Published too (cullingFilterChanged): rebuilds the filmstrip and keeps a shown frame current.
-    const CullingFilterCriteria& cullingFilter() const { return roll_.cullingFilter(); }
-    void setCullingFilter(CullingFilterCriteria criteria) { roll_.setCullingFilter(std::move(criteria)); }
     // Step through the filmstrip as shown; nothing at either end.
     void selectNextPhoto() { roll_.step(+1); }
     void selectPreviousPhoto() { roll_.step(-1); }
@@ -310,16 +307,17 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
-    // The culling filter's (RollSession holds it).
-    void cullingFilterChanged();
 
 public:
-    // Published state, in declaration order; a null QImage is "no bitmap". The roll's is RollSession's.
+    // Published state, in declaration order; a null QImage is "no bitmap". The roll's is
+    // RollSession's, its signals handed on by name (forwardSignals).
     VANTREL_PUBLISHED_IN(roll_, std::vector<LoadedPhoto>, photos, setPhotos);
     VANTREL_PUBLISHED_IN(roll_, std::optional<Uuid>, selectedPhotoID, setSelectedPhotoID);
     VANTREL_PUBLISHED_IN(roll_, std::set<Uuid>, checkedPhotoIDs, setCheckedPhotoIDs);
     VANTREL_PUBLISHED_IN(roll_, std::vector<FilmstripItem>, filmstripItems, setFilmstripItems);
     VANTREL_PUBLISHED_IN(roll_, RollCullingDatabase, cullingDatabase, setCullingDatabase);
+    // Setting it rebuilds the filmstrip and keeps a shown frame current.
+    VANTREL_PUBLISHED_IN(roll_, CullingFilterCriteria, cullingFilter, setCullingFilter);
     VANTREL_PUBLISHED(std::vector<SnapshotItem>, snapshots, setSnapshots){};
     VANTREL_PUBLISHED(std::optional<Uuid>, activeComparisonSnapshotID, setActiveComparisonSnapshotID){};
     VANTREL_PUBLISHED(QImage, snapshotComparisonPreview, setSnapshotComparisonPreview){};

@@ -16,6 +16,8 @@ namespace {
 // How a roll's saves stand, for the status line: where they go while not beside its scans.
 std::optional<LocalText> savingNotice(const std::filesystem::path& roll, const SaveResult& result) {
     if (result.outcome == SaveOutcome::keptAside) {
+        // A card pulled, a share dropped, the folder renamed: kept until it is back.
+        if (result.cause == FailureCause::missingFolder) return L10n::text("status.rollUnreachable", folderName(roll));
         const bool readOnly = !result.cause || *result.cause == FailureCause::readOnly ||
                               *result.cause == FailureCause::noPermission;
         return readOnly ? L10n::text("status.rollKeptAside", folderName(roll))
@@ -27,10 +29,18 @@ std::optional<LocalText> savingNotice(const std::filesystem::path& roll, const S
     return std::nullopt;
 }
 
+// "「a.tif」, 「b.tif」": the frames a message names.
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + L10n::tr("status.quotedName", name);
+    return list;
+}
+
 }  // namespace
 
-RollSaves::RollSaves(const ViewModelServices& services, StatusLine& status, TitleOf titleOf, TakenIn takenIn)
-    : services_(services), status_(status), titleOf_(std::move(titleOf)), takenIn_(std::move(takenIn)) {
+RollSaves::RollSaves(const ViewModelServices& services, StatusLine& status, Followers followers)
+    : services_(services), status_(status), followers_(std::move(followers)) {
     // The store reports from its worker; the reports are taken on the GUI thread.
     saveReports_ = std::make_shared<ReportInbox<SaveReport>>(
         [this] { QMetaObject::invokeMethod(&saveTimer_, [this] { takeSaveReports(); }, Qt::QueuedConnection); });
@@ -56,6 +66,7 @@ void RollSaves::leaveRoll(const std::optional<std::filesystem::path>& nextFolder
     storedSnapshots_.clear();
     unreadableRecipes_.clear();
     framesByScan_.clear();
+    homecoming_.reset();
     status_.setNotice(std::nullopt);
     if (!nextFolder) return;
     // Opened again: where its saves go is told again.
@@ -64,7 +75,7 @@ void RollSaves::leaveRoll(const std::optional<std::filesystem::path>& nextFolder
 }
 
 void RollSaves::enterRoll(const std::optional<std::filesystem::path>& folder, const std::vector<LoadedPhoto>& photos) {
-    if (folder) bringKeptFilesHome(*folder);  // at the latest now, where it can be written again
+    if (folder) bringKeptFilesHome(*folder, false);  // at the latest now, where it can be written again
     for (const LoadedPhoto& photo : photos) {
         if (photo.fileURL()) framesByScan_[*photo.fileURL()] = frameIdOf(photo);
         const std::optional<EditParameters> stored = readStoredRecipe(FrameKey::of(photo));
@@ -257,11 +268,7 @@ void RollSaves::takeSaveReports() {
     // Reports of one item come in the order of its saves, so the last one tells where it stands.
     for (SaveReport& report : saveReports_->take()) {
         if (report.homecoming) {
-            if (report.result.outcome == SaveOutcome::failed && report.result.cause && !homecomingRefusal_)
-                homecomingRefusal_ = report.result.cause;
-            else if (report.result.outcome != SaveOutcome::failed && report.target.kind == SaveKind::recipe)
-                takeInHomecoming(*report.target.frame.file);
-            tellConflict(report.target, report.result);
+            takeHomecoming(report);
             continue;
         }
         if (report.result.outcome == SaveOutcome::failed)
@@ -269,40 +276,122 @@ void RollSaves::takeSaveReports() {
         else
             unsaved_.erase(report.target.key());
         noteSaveOutcome(report.target.roll(), report.result);
+        // A frame's copy kept aside replaced by this save came home with it.
+        if (report.result.broughtHome && report.target.kind != SaveKind::culling && homecoming_ &&
+            homecoming_->roll == report.target.roll())
+            homecoming_->frames.insert(*report.target.frame.file);
         takeIn(report);
-        tellConflict(report.target, report.result);
+        tellKeptCopies(report.target, report.result);
         if (report.then) report.then(report.result.outcome);
     }
 }
 
 void RollSaves::takeIn(const SaveReport& report) {
-    if (!report.result.merged || report.target.kind != SaveKind::recipe) return;
-    // What is known stored stays the value saved: the frame's next save, of
-    // the recipe that took the fields in, makes that its own value in the store.
-    takeIn(report.target.frame.id, std::get<EditParameters>(report.value), *report.result.merged);
+    if (!report.result.merged) return;
+    const Uuid& id = report.target.frame.id;
+    const StoredRecord& merged = *report.result.merged;
+    std::vector<std::string> changed;
+    if (const auto* recipe = std::get_if<EditParameters>(&merged)) {
+        // What is known stored stays the value saved: the frame's next save, of
+        // the recipe that took the fields in, makes that its own value in the store.
+        takeIn(id, std::get<EditParameters>(report.value), *recipe);
+        changed.push_back(followers_.titleOf(id));
+    } else if (const auto* snapshots = std::get_if<std::vector<SnapshotItem>>(&merged)) {
+        if (followers_.snapshots) followers_.snapshots(id, std::get<std::vector<SnapshotItem>>(report.value), *snapshots);
+        changed.push_back(followers_.titleOf(id));
+    } else if (const auto* culling = std::get_if<RollCullingDatabase>(&merged)) {
+        // Only the open roll's records are its marks.
+        if (report.target.roll() != openRollKey() || !followers_.culling) return;
+        changed = followers_.culling(*culling);
+    }
+    // Under way, a homecoming tells it in its one message.
+    if (homecoming_ && homecoming_->roll == report.target.roll())
+        homecoming_->takenIn.insert(changed.begin(), changed.end());
+    else if (changed.size() == 1)
+        status_.show(L10n::text("status.changesTakenIn", changed.front()));
+    else if (!changed.empty())
+        status_.show(L10n::text("status.framesTakenIn", int(changed.size())));
 }
 
 void RollSaves::takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged) {
     // The frame's own edits since `saved` still win for the fields they change.
     if (const auto kept = inMemoryRecipes_.find(id); kept != inMemoryRecipes_.end())
         kept->second = mergeRecipes(saved, kept->second, merged).recipe;
-    if (takenIn_) takenIn_(id, saved, merged);
-    status_.show(L10n::text("status.changesTakenIn", titleOf_(id)));
+    if (followers_.recipe) followers_.recipe(id, saved, merged);
 }
 
-void RollSaves::takeInHomecoming(const std::filesystem::path& scan) {
+bool RollSaves::takeInHomecoming(const std::filesystem::path& scan) {
     const auto frame = framesByScan_.find(scan);
-    if (frame == framesByScan_.end()) return;  // not a frame of the open roll
+    if (frame == framesByScan_.end()) return false;  // not a frame of the open roll
     const Uuid id = frame->second;
-    // The read waits for the homecoming's write. What came home may be this
-    // program's kept recipe as it was, another program's standing over it, or both merged.
-    const std::optional<EditParameters> home = readStoredRecipe({scan, id});
-    if (!home) return;
-    const auto known = storedRecipes_.find(id);
-    const EditParameters saved = known != storedRecipes_.end() ? known->second : EditParameters::defaultValue();
-    if (home->sameContent(saved)) return;
-    storedRecipes_[id] = *home;
-    takeIn(id, saved, *home);
+    bool changed = false;
+    // The reads wait for the homecoming's writes. What came home may be this program's
+    // kept file as it was, another program's standing over it, or both merged.
+    if (const std::optional<EditParameters> home = readStoredRecipe({scan, id})) {
+        const auto known = storedRecipes_.find(id);
+        const EditParameters saved = known != storedRecipes_.end() ? known->second : EditParameters::defaultValue();
+        if (!home->sameContent(saved)) {
+            storedRecipes_[id] = *home;
+            takeIn(id, saved, *home);
+            changed = true;
+        }
+    }
+    // Snapshots are read afresh whenever their frame is shown: only a list read before matters.
+    if (const auto known = storedSnapshots_.find(id); known != storedSnapshots_.end()) {
+        const std::vector<SnapshotItem> saved = known->second;
+        const std::vector<SnapshotItem> home = services_.store->loadSnapshots({scan, id});
+        if (home != saved) {
+            storedSnapshots_[id] = home;
+            if (followers_.snapshots) followers_.snapshots(id, saved, home);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void RollSaves::takeHomecoming(const SaveReport& report) {
+    if (report.homecomingEnd) return tellHomecoming();
+    const SaveResult& result = report.result;
+    if (result.outcome == SaveOutcome::failed) {
+        if (result.cause && !homecomingRefusal_) homecomingRefusal_ = result.cause;
+        return;
+    }
+    tellKeptCopies(report.target, result);
+    if (!homecoming_ || report.target.roll() != homecoming_->roll) return;
+    if (report.target.kind == SaveKind::culling) {
+        if (openRollKey() != homecoming_->roll || !followers_.culling) return;
+        const RollCullingDatabase stored =
+            services_.store->loadCullingDatabase(report.target.frame.file).value_or(RollCullingDatabase{});
+        for (std::string& title : followers_.culling(stored)) homecoming_->takenIn.insert(std::move(title));
+        return;
+    }
+    const std::filesystem::path& scan = *report.target.frame.file;
+    homecoming_->frames.insert(scan);
+    if (takeInHomecoming(scan)) homecoming_->takenIn.insert(scan.filename().string());
+}
+
+void RollSaves::tellHomecoming() {
+    if (!homecoming_) return;
+    const Homecoming home = std::move(*homecoming_);
+    homecoming_.reset();
+    if (openRollKey() != home.roll) return;  // another roll is open by now
+    if (home.frames.empty() && home.copies.empty() && home.takenIn.empty()) {
+        if (home.announce) status_.show(L10n::text("status.rollWrittenAgain", folderName(home.roll)));
+        return;
+    }
+    // One message, standing until the next: how much came home, whose changes
+    // the roll shows now, and every copy set aside (whole paths in the detail).
+    LocalText takenIn, copies;
+    if (!home.takenIn.empty())
+        takenIn = L10n::text("status.homeTakenIn", quotedList({home.takenIn.begin(), home.takenIn.end()}));
+    std::string names, paths;
+    for (const auto& [title, copy] : home.copies) {
+        names += (names.empty() ? "" : ", ") + L10n::tr("status.copyOfFrame", copy.filename().string(), title);
+        paths += (paths.empty() ? "" : "\n") + copy.string();
+    }
+    if (!names.empty()) copies = L10n::text("status.homeCopies", names);
+    status_.show(L10n::text("status.keptEditsHome", folderName(home.roll), int(home.frames.size()), takenIn, copies),
+                 paths.empty() ? LocalText{} : L10n::text("status.recipeConflictCopy", paths));
 }
 
 void RollSaves::noteSaveOutcome(const std::filesystem::path& roll, const SaveResult& result) {
@@ -312,9 +401,10 @@ void RollSaves::noteSaveOutcome(const std::filesystem::path& roll, const SaveRes
     const SaveOutcome before = last.outcome;
     last = SaveResult(result.outcome);
     last.cause = result.cause;
-    // The roll can be written again: what was kept aside for it goes back beside its scans.
-    if (before == SaveOutcome::keptAside && result.outcome == SaveOutcome::written && !roll.empty())
-        bringKeptFilesHome(roll);
+    // The roll can be written again: what was kept aside for it goes back beside
+    // its scans, and the homecoming says so once it has ended.
+    const bool home = before == SaveOutcome::keptAside && result.outcome == SaveOutcome::written && !roll.empty();
+    if (home) bringKeptFilesHome(roll, true);
     const std::optional<LocalText> notice = savingNotice(roll, result);
     // The open roll's notice stands while its edits go elsewhere; another roll's is told once.
     if (openRollKey() != roll) {
@@ -322,31 +412,53 @@ void RollSaves::noteSaveOutcome(const std::filesystem::path& roll, const SaveRes
         return;
     }
     status_.setNotice(notice);
-    if (!notice && before != SaveOutcome::written)
+    if (!notice && before != SaveOutcome::written && !home)
         status_.show(roll.empty() ? L10n::text("status.editsSavedAgain")
                                   : L10n::text("status.rollWrittenAgain", folderName(roll)));
 }
 
-void RollSaves::tellConflict(const SaveTarget& target, const SaveResult& result) {
-    if (!result.conflictKept) return;
-    const std::string title = target.frame.file ? target.frame.file->filename().string() : titleOf_(target.frame.id);
-    // The copy's whole name in the detail: the line itself may be cut.
-    status_.show(L10n::text(result.conflictKeptIsOurs ? "status.recipeConflictKeptOurs" : "status.recipeConflictKept",
-                            title, result.conflictKept->filename().string()),
-                 L10n::text("status.recipeConflictCopy", result.conflictKept->string()));
+std::string RollSaves::titleOf(const SaveTarget& target) const {
+    if (!target.frame.file) return followers_.titleOf(target.frame.id);
+    return (target.kind == SaveKind::culling ? folderName(*target.frame.file) : target.frame.file->filename().string());
 }
 
-void RollSaves::bringKeptFilesHome(const std::filesystem::path& roll) {
+void RollSaves::tellKeptCopies(const SaveTarget& target, const SaveResult& result) {
+    if (!result.conflictKept && !result.unreadableKept) return;
+    const std::string title = titleOf(target);
+    // Under way, a homecoming tells every copy in its one message.
+    if (homecoming_ && homecoming_->roll == target.roll()) {
+        for (const auto& copy : {result.conflictKept, result.unreadableKept})
+            if (copy) homecoming_->copies.emplace_back(title, *copy);
+        return;
+    }
+    // The copy's whole name in the detail: the line itself may be cut.
+    if (result.conflictKept)
+        status_.show(L10n::text(result.conflictKeptIsOurs ? "status.recipeConflictKeptOurs" : "status.recipeConflictKept",
+                                title, result.conflictKept->filename().string()),
+                     L10n::text("status.recipeConflictCopy", result.conflictKept->string()));
+    if (result.unreadableKept)
+        status_.show(L10n::text("status.unreadableKept", title, result.unreadableKept->filename().string()),
+                     L10n::text("status.recipeConflictCopy", result.unreadableKept->string()));
+}
+
+void RollSaves::bringKeptFilesHome(const std::filesystem::path& roll, bool announce) {
     homecomingRefusal_.reset();
+    const std::filesystem::path key = KeptRollFolders::rollKey(roll);
+    homecoming_ = Homecoming{key, announce, {}, {}, {}};
     // A conflict with another program's version is told like one of a save, and
-    // a frame's recipe that came home other than this program holds it is taken
+    // a frame's files that came home other than this program holds them are taken
     // in; the store names the scan each file belongs to (none: the culling records).
     services_.store->bringKeptFilesHome(
-        roll, [inbox = saveReports_, roll](const std::optional<std::filesystem::path>& scan, const SaveResult& result) {
+        roll,
+        [inbox = saveReports_, roll](const std::optional<std::filesystem::path>& scan, const SaveResult& result) {
             SaveReport report{{}, EditParameters::defaultValue(), result, {}, true};
             report.target.kind = scan ? SaveKind::recipe : SaveKind::culling;
             report.target.frame.file = scan.value_or(roll);
             inbox->post(std::move(report));
+        },
+        [inbox = saveReports_] {
+            SaveReport end{{}, EditParameters::defaultValue(), SaveResult{}, {}, true, true};
+            inbox->post(std::move(end));
         });
 }
 

@@ -4,9 +4,13 @@
 // their saves through the store, with where each save went. A roll whose saves
 // go elsewhere (kept aside in the data folder, or nowhere) has a standing
 // notice, told when it starts and when it ends; what was kept aside comes home
-// once the roll's folder takes a save again. A conflict with another program's
-// version is told, and another program's fields that a save or a homecoming
-// took in are handed back, so the frame shows what its file holds. A value whose save failed
+// once the roll's folder takes a save again, and the homecoming is told as one
+// message. A roll whose folder cannot be reached (a card pulled, a share
+// dropped, the folder renamed) is such a roll: nothing is written where it was.
+// A conflict with another program's version, or a stored file that could not be
+// read, is told with the copy kept of it; what another program changed that a
+// save or a homecoming took in (recipes, snapshots, culling marks) is handed
+// back, so the roll shows what its files hold. A value whose save failed
 // everywhere stays in memory and is read from there.
 //
 // Another program may work on the same roll: a record is written only when
@@ -42,12 +46,22 @@ class ReportInbox;
 
 class RollSaves {
 public:
-    // The frame's save of `saved` took in another program's fields: its file holds `merged` now.
-    using TakenIn = std::function<void(const Uuid& frame, const EditParameters& saved, const EditParameters& merged)>;
-    // The title of a frame of the open roll (empty when it has none).
-    using TitleOf = std::function<std::string(const Uuid& frame)>;
+    // What the roll's holder does with what another program changed, once a save
+    // or a homecoming took it in.
+    struct Followers {
+        // The title of a frame of the open roll (empty when it has none).
+        std::function<std::string(const Uuid& frame)> titleOf;
+        // The frame's save of `saved` took in another program's fields: its file holds `merged` now.
+        std::function<void(const Uuid& frame, const EditParameters& saved, const EditParameters& merged)> recipe;
+        // The same of the frame's snapshot list.
+        std::function<void(const Uuid& frame, const std::vector<SnapshotItem>& saved,
+                           const std::vector<SnapshotItem>& merged)>
+            snapshots;
+        // The roll's culling records as its file holds them: the titles of the frames whose marks changed.
+        std::function<std::vector<std::string>(const RollCullingDatabase& stored)> culling;
+    };
 
-    RollSaves(const ViewModelServices& services, StatusLine& status, TitleOf titleOf, TakenIn takenIn);
+    RollSaves(const ViewModelServices& services, StatusLine& status, Followers followers);
     // Writes a delayed save still waiting; no report is taken afterwards.
     ~RollSaves();
 
@@ -118,13 +132,22 @@ private:
         // The roll it belongs to, as rollKey() names it; empty for the sample roll.
         std::filesystem::path roll() const;
     };
-    using SavedValue = std::variant<EditParameters, std::vector<SnapshotItem>, RollCullingDatabase>;
+    using SavedValue = StoredRecord;
     struct SaveReport {
         SaveTarget target;
         SavedValue value;
         SaveResult result;
         std::function<void(SaveOutcome)> then;  // on the GUI thread, once the report is taken
-        bool homecoming = false;  // a kept file brought home: a conflict and a refusal are told
+        bool homecoming = false;     // a kept file brought home: a conflict and a refusal are told
+        bool homecomingEnd = false;  // every kept file of the roll tried: the homecoming is told
+    };
+    // What one homecoming brought back, told as one message once it has ended.
+    struct Homecoming {
+        std::filesystem::path roll;
+        bool announce = false;  // the roll's folder took a save again: said even when nothing came
+        std::set<std::filesystem::path> frames;  // the scans whose files came home
+        std::set<std::string> takenIn;           // frames that show another program's changes now
+        std::vector<std::pair<std::string, std::filesystem::path>> copies;  // (frame or roll, copy set aside)
     };
 
     // Whether the recipe differs from what the frame's file holds as far as this program knows.
@@ -136,20 +159,26 @@ private:
     // The value of the target's latest save when that save failed everywhere.
     const SavedValue* unsavedValue(const SaveTarget& target) const;
     void noteSaveOutcome(const std::filesystem::path& roll, const SaveResult& result);
-    void tellConflict(const SaveTarget& target, const SaveResult& result);
+    // The title a message gives the target: its scan's name, the sample frame's, the roll folder's.
+    std::string titleOf(const SaveTarget& target) const;
+    // A conflict copy or an unreadable file kept aside: told, or noted for the homecoming under way.
+    void tellKeptCopies(const SaveTarget& target, const SaveResult& result);
+    // What another program changed that a save took in: the roll follows, and it is told.
     void takeIn(const SaveReport& report);
     // Another program's fields taken in by a save of `saved`: memory and the frame on screen follow.
     void takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged);
-    // A frame's files brought home: what its recipe file holds now is taken in where it differs.
-    void takeInHomecoming(const std::filesystem::path& scan);
-    void bringKeptFilesHome(const std::filesystem::path& roll);
+    // A frame's files brought home: what its recipe and snapshot files hold now is
+    // taken in where it differs; false when nothing changed.
+    bool takeInHomecoming(const std::filesystem::path& scan);
+    void takeHomecoming(const SaveReport& report);
+    void tellHomecoming();
+    void bringKeptFilesHome(const std::filesystem::path& roll, bool announce);
     // The open roll, as SaveTarget::roll() names it; none while no roll's records are read.
     std::optional<std::filesystem::path> openRollKey() const;
 
     const ViewModelServices& services_;
     StatusLine& status_;
-    TitleOf titleOf_;
-    TakenIn takenIn_;
+    Followers followers_;
     std::map<Uuid, EditParameters> inMemoryRecipes_;
     // What each frame's files hold as this program last read or wrote them
     // (no recipe: none stored, which reads as neutral).
@@ -171,6 +200,7 @@ private:
     std::map<std::filesystem::path, SaveResult> rollSaveOutcomes_;
     // Why the roll's folder refused a kept file coming home (the first refusal since the last try).
     std::optional<FailureCause> homecomingRefusal_;
+    std::optional<Homecoming> homecoming_;  // the one under way
 };
 
 }  // namespace vantrel

@@ -52,15 +52,17 @@ RollSession::RollSession(ViewModelCalls viewModel, const ViewModelServices& serv
       services_(services),
       status_(status),
       settings_(services.settings ? services.settings : std::make_shared<QSettings>()),
-      saves_(
-          services, status,
-          [this](const Uuid& id) {
-              const LoadedPhoto* photo = photoWithID(id);
-              return photo ? photo->title() : std::string();
-          },
-          [this](const Uuid& id, const EditParameters& saved, const EditParameters& merged) {
-              takeIn(id, saved, merged);
-          }),
+      saves_(services, status,
+             {.titleOf =
+                  [this](const Uuid& id) {
+                      const LoadedPhoto* photo = photoWithID(id);
+                      return photo ? photo->title() : std::string();
+                  },
+              .recipe = [this](const Uuid& id, const EditParameters& saved,
+                               const EditParameters& merged) { takeIn(id, saved, merged); },
+              .snapshots = [this](const Uuid& id, const std::vector<SnapshotItem>& saved,
+                                  const std::vector<SnapshotItem>& merged) { takeInSnapshots(id, saved, merged); },
+              .culling = [this](const RollCullingDatabase& stored) { return takeInCulling(stored); }}),
       pictures_(
           services.render, masks,
           [this](const Uuid& id) -> const EditParameters* {
@@ -112,7 +114,7 @@ void RollSession::restoreLastSession() {
 void RollSession::openFolder() {
     if (!services_.dialogs) return;
     if (const auto folder = services_.dialogs->chooseFolder(L10n::tr("status.openFolderTitle"),
-                                                            services_.panelFolders->besideRoll(folder_)))
+                                                            services_.panelFolders->besideRoll(currentFolderURL_)))
         loadFolder(*folder, std::nullopt);
 }
 
@@ -172,7 +174,7 @@ void RollSession::loadSampleRoll(const std::optional<std::string>& frameName) {
 
 void RollSession::leaveRoll(const std::optional<std::filesystem::path>& folder, bool granted) {
     saves_.leaveRoll(folder);
-    waitingTakenIn_.reset();
+    waitingTakenIn_.clear();
     // Its thumbnails are no longer wanted, and its ticks name none of the next roll's frames.
     pictures_.cancel();
     setCheckedPhotoIDs({});
@@ -295,7 +297,7 @@ void RollSession::showInCell(const Uuid& id, const QImage& picture, std::optiona
     if (!at) return;
     filmstripItems_[*at].thumbnail = picture;
     if (hasEdits) filmstripItems_[*at].hasEdits = *hasEdits;
-    vm_.changed(RollPart::filmstripItems);
+    tell(&RollSession::filmstripItemsChanged);
 }
 
 void RollSession::keepPreviewAsThumbnail(const Uuid& id, const QImage& preview) {
@@ -310,7 +312,7 @@ void RollSession::refreshPictures(const std::vector<LoadedPhoto>& frames) { pict
 
 void RollSession::toggleChecked(const Uuid& id) {
     if (!checkedPhotoIDs_.erase(id)) checkedPhotoIDs_.insert(id);
-    vm_.changed(RollPart::checkedPhotoIDs);
+    tell(&RollSession::checkedPhotoIDsChanged);
 }
 
 void RollSession::checkAllPhotos() {
@@ -350,7 +352,7 @@ bool RollSession::markCurrent(void (RollCullingDatabase::*set)(Mark, const Uuid&
     const LoadedPhoto* photo = selectedPhoto();
     if (!photo) return false;
     (cullingDatabase_.*set)(mark, frameID(*photo), photo->title());
-    vm_.changed(RollPart::cullingDatabase);
+    tell(&RollSession::cullingDatabaseChanged);
     markedFrames_.insert(frameID(*photo));
     saveCullingDatabase();
     rebuildFilmstrip();
@@ -384,8 +386,7 @@ void RollSession::toggleFlag(PickStatus status) {
 }
 
 void RollSession::setCullingFilter(CullingFilterCriteria criteria) {
-    cullingFilter_ = std::move(criteria);
-    vm_.changed(RollPart::cullingFilter);
+    assignCullingFilter(std::move(criteria));
     rebuildFilmstrip();
     const std::vector<FilmstripItem>& shown = filmstripItems_;
     if (!selectedPhotoID_ || positionOf(shown, selectedPhotoID_)) return;
@@ -406,10 +407,11 @@ void RollSession::step(int direction) {
 }
 
 void RollSession::interactionEnded() {
-    if (vm_.isInteracting() || !waitingTakenIn_) return;
-    const TakenIn taken = std::move(*waitingTakenIn_);
-    waitingTakenIn_.reset();
-    takeIn(taken.frame, taken.saved, taken.merged);
+    if (vm_.isInteracting() || waitingTakenIn_.empty()) return;
+    // Each merge in the order taken: a later one may not hold what an earlier one took in.
+    const std::vector<TakenIn> taken = std::move(waitingTakenIn_);
+    waitingTakenIn_.clear();
+    for (const TakenIn& merge : taken) takeIn(merge.frame, merge.saved, merge.merged);
 }
 
 // ---------------------------------------------------------------- the frames' records
@@ -458,11 +460,44 @@ void RollSession::takeIn(const Uuid& id, const EditParameters& saved, const Edit
     }
     // Never under the user's hand: a drag under way sees it at its end.
     if (vm_.isInteracting()) {
-        waitingTakenIn_ = TakenIn{id, saved, merged};
+        waitingTakenIn_.push_back(TakenIn{id, saved, merged});
         return;
     }
     // The frame's own edits since that save still win for the fields they change.
     vm_.editRecipe([&](EditParameters& recipe) { recipe = mergeRecipes(saved, recipe, merged).recipe; });
+}
+
+void RollSession::takeInSnapshots(const Uuid& id, const std::vector<SnapshotItem>& saved,
+                                  const std::vector<SnapshotItem>& merged) {
+    // Another frame reads its list afresh when it is shown.
+    if (selectedPhotoID_ != id) return;
+    // Snapshots taken, renamed or deleted here since that save still stand; the
+    // list as shown is saved, so that this program's next change is made to it.
+    vm_.setSnapshots(mergeSnapshotLists(saved, vm_.snapshots(), merged));
+    persistSnapshots();
+}
+
+std::vector<std::string> RollSession::takeInCulling(const RollCullingDatabase& stored) {
+    // Stored records follow the file names of this session's frames; mark by mark the later stands.
+    RollCullingDatabase file = stored;
+    std::vector<RollCullingDatabase::Frame> frames;
+    for (const LoadedPhoto& photo : photos_) frames.push_back({frameID(photo), photo.title()});
+    file.rekeyByFilename(frames);
+    RollCullingDatabase merged = cullingDatabase_;
+    merged.merge(file);
+    std::vector<std::string> changed;
+    for (const LoadedPhoto& photo : photos_) {
+        const PhotoCullingRecord before = cullingDatabase_.record(frameID(photo), photo.title());
+        const PhotoCullingRecord after = merged.record(frameID(photo), photo.title());
+        if (before.rating != after.rating || before.colorLabel != after.colorLabel ||
+            before.pickStatus != after.pickStatus)
+            changed.push_back(photo.title());
+    }
+    if (changed.empty()) return changed;
+    setCullingDatabase(std::move(merged));
+    // The strip and its filter select by the marks as they stand now.
+    rebuildFilmstrip();
+    return changed;
 }
 
 void RollSession::saveAll() {

@@ -3,8 +3,10 @@
 // the sample roll (and holding the folder's access), and the roll's state: its
 // frames, the selected one, the checked ones, the culling records and filter,
 // and the filmstrip's cells. Each frame's records and their saves are
-// RollSaves' work, the cells' pictures FilmstripPictures'. The view model
-// publishes the roll's state from here: every change is told to it (RollPart).
+// RollSaves' work, the cells' pictures FilmstripPictures'. The roll's state is
+// published here, each property with its change signal; the view model hands
+// those signals on as its own (forwardSignals), so a property is declared once
+// here and once in the view model's list, and nothing else names it.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QObject>
 #include <QSettings>
 
 #include "engine/io/LoadedPhoto.h"
@@ -27,6 +30,7 @@
 #include "model/Uuid.h"
 #include "services/SaveOutcome.h"
 #include "viewmodel/FilmstripPictures.h"
+#include "viewmodel/Published.h"
 #include "viewmodel/RenderService.h"
 #include "viewmodel/RollSaves.h"
 #include "viewmodel/ToolMode.h"
@@ -36,9 +40,6 @@ namespace vantrel {
 
 class StatusLine;
 class SubjectMasks;
-
-// The parts of the roll's state the view model publishes, each with its change signal.
-enum class RollPart { photos, selectedPhotoID, checkedPhotoIDs, filmstripItems, cullingDatabase, cullingFilter, folder };
 
 // One cell of the filmstrip: what it shows of a frame of the roll.
 struct FilmstripItem {
@@ -53,19 +54,20 @@ struct FilmstripItem {
     PickStatus pickStatus = PickStatus::unflagged;
 };
 
-class RollSession {
+class RollSession final : public QObject {
+    Q_OBJECT
+
 public:
-    // What the session asks of the view model behind it, and tells it. The frame
-    // on screen is the view model's: its live recipe, snapshots and preview.
+    // What the session asks of the view model behind it. The frame on screen is
+    // the view model's: its live recipe, snapshots and preview.
     struct ViewModelCalls {
-        // A part of the roll's state was assigned: the view model tells its views.
-        std::function<void(RollPart)> changed;
         // Another frame becomes the current one (the outgoing one saved first).
         std::function<void(const Uuid&)> select;
         // The selected frame is shown afresh: its recipe, its snapshots, a render.
         std::function<void()> showSelected;
         std::function<const EditParameters&()> recipe;
         std::function<const std::vector<SnapshotItem>&()> snapshots;
+        std::function<void(std::vector<SnapshotItem>)> setSnapshots;
         // The preview on screen while it shows this frame, else none.
         std::function<const QImage*(const Uuid&)> previewOf;
         std::function<bool()> isInteracting;
@@ -79,27 +81,23 @@ public:
     // The fixed identifiers of the built-in sample roll's three frames.
     static const std::array<Uuid, 3>& sampleRollPhotoIDs();
 
+Q_SIGNALS:
+    void stateChanged();
+
+public:
     // ---- the roll's state (each assignment is told, changed or not)
-    const std::vector<LoadedPhoto>& photos() const { return photos_; }
-    void setPhotos(std::vector<LoadedPhoto> photos) { publish(photos_, std::move(photos), RollPart::photos); }
-    const std::optional<Uuid>& selectedPhotoID() const { return selectedPhotoID_; }
-    void setSelectedPhotoID(std::optional<Uuid> id) { publish(selectedPhotoID_, id, RollPart::selectedPhotoID); }
-    const std::set<Uuid>& checkedPhotoIDs() const { return checkedPhotoIDs_; }
-    void setCheckedPhotoIDs(std::set<Uuid> ids) { publish(checkedPhotoIDs_, std::move(ids), RollPart::checkedPhotoIDs); }
-    bool isChecked(const Uuid& id) const { return checkedPhotoIDs_.count(id) > 0; }
-    const std::vector<FilmstripItem>& filmstripItems() const { return filmstripItems_; }
-    void setFilmstripItems(std::vector<FilmstripItem> items) {
-        publish(filmstripItems_, std::move(items), RollPart::filmstripItems);
-    }
-    const RollCullingDatabase& cullingDatabase() const { return cullingDatabase_; }
-    void setCullingDatabase(RollCullingDatabase database) {
-        publish(cullingDatabase_, std::move(database), RollPart::cullingDatabase);
-    }
+    VANTREL_PUBLISHED(std::vector<LoadedPhoto>, photos, setPhotos){};
+    VANTREL_PUBLISHED(std::optional<Uuid>, selectedPhotoID, setSelectedPhotoID){};
+    VANTREL_PUBLISHED(std::set<Uuid>, checkedPhotoIDs, setCheckedPhotoIDs){};
+    VANTREL_PUBLISHED(std::vector<FilmstripItem>, filmstripItems, setFilmstripItems){};
+    VANTREL_PUBLISHED(RollCullingDatabase, cullingDatabase, setCullingDatabase){};
+    // Assigned by setCullingFilter, which shows the roll through it.
+    VANTREL_PUBLISHED(CullingFilterCriteria, cullingFilter, assignCullingFilter){};
     // The folder last opened as a roll (an empty one too); none before any.
-    const std::optional<std::filesystem::path>& currentFolderURL() const { return folder_; }
-    void setCurrentFolderURL(std::optional<std::filesystem::path> folder) {
-        publish(folder_, std::move(folder), RollPart::folder);
-    }
+    VANTREL_PUBLISHED(std::optional<std::filesystem::path>, currentFolderURL, setCurrentFolderURL){};
+
+public:
+    bool isChecked(const Uuid& id) const { return checkedPhotoIDs_.count(id) > 0; }
 
     // ---- opening (see the view model's operations of the same names)
     void restoreLastSession();
@@ -143,7 +141,6 @@ public:
     // The flag on, or off when the current frame has it already.
     void toggleFlag(PickStatus status);
     void setCullingFilter(CullingFilterCriteria criteria);
-    const CullingFilterCriteria& cullingFilter() const { return cullingFilter_; }
     // One step through the filmstrip as shown (+1 or -1); nothing at either end.
     void step(int direction);
     // A drag on the frame on screen has ended: what was taken in during it shows now.
@@ -180,10 +177,10 @@ public:
     bool hasUnsavedEdits() const { return saves_.hasUnsavedEdits(); }
 
 private:
-    template <typename T>
-    void publish(T& held, T value, RollPart part) {
-        held = std::move(value);
-        vm_.changed(part);
+    // A property changed in place: its change is told as an assignment's is.
+    void tell(void (RollSession::*changed)()) {
+        Q_EMIT(this->*changed)();
+        Q_EMIT stateChanged();
     }
     // Opens the folder; false when it has no frame to show (a folder without
     // any scan is then opened as an empty roll only when `showEmpty`).
@@ -207,29 +204,28 @@ private:
     bool markCurrent(void (RollCullingDatabase::*set)(Mark, const Uuid&, std::string_view), Mark mark);
     // Another program's fields taken in by a save of the frame: shown where the frame is.
     void takeIn(const Uuid& id, const EditParameters& saved, const EditParameters& merged);
+    // Another program's snapshots of the frame taken in: shown when it is the frame on screen.
+    void takeInSnapshots(const Uuid& id, const std::vector<SnapshotItem>& saved,
+                         const std::vector<SnapshotItem>& merged);
+    // The roll's culling records as stored: taken in mark by mark, the later of each;
+    // the titles of the frames whose marks changed.
+    std::vector<std::string> takeInCulling(const RollCullingDatabase& stored);
 
     ViewModelCalls vm_;
     const ViewModelServices& services_;
     StatusLine& status_;
-    std::vector<LoadedPhoto> photos_;
-    std::optional<Uuid> selectedPhotoID_;
-    std::set<Uuid> checkedPhotoIDs_;
-    std::vector<FilmstripItem> filmstripItems_;
-    RollCullingDatabase cullingDatabase_;
-    std::optional<std::filesystem::path> folder_;
     // The remembered session: the roll's folder and its current frame.
     std::shared_ptr<QSettings> settings_;
-    CullingFilterCriteria cullingFilter_{};
     // The frames whose culling marks were changed here since the roll was opened.
     std::set<Uuid> markedFrames_;
     std::optional<std::filesystem::path> accessedFolder_;
-    // Taken in while the current frame was being dragged: shown at the drag's end.
+    // Taken in while the current frame was being dragged: shown at the drag's end, in order.
     struct TakenIn {
         Uuid frame;
         EditParameters saved;
         EditParameters merged;
     };
-    std::optional<TakenIn> waitingTakenIn_;
+    std::vector<TakenIn> waitingTakenIn_;
     RollSaves saves_;
     // Last, so its thumbnail loop stops before anything it calls back into is torn down.
     FilmstripPictures pictures_;

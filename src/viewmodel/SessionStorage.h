@@ -49,10 +49,13 @@ public:
     // recipe another program changed meanwhile: the version kept as a conflict copy).
     using HomeTold = std::function<void(const std::optional<std::filesystem::path>& scan, const SaveResult&)>;
     // Moves what was kept aside for a roll whose folder could not be written back
-    // beside its scans, where it can be written now (queued like a write).
-    virtual void bringKeptFilesHome(const std::filesystem::path& folder, HomeTold told = {}) {
+    // beside its scans, where it can be written now (queued like a write);
+    // `finished` runs, on any thread, once every kept file has been tried.
+    virtual void bringKeptFilesHome(const std::filesystem::path& folder, HomeTold told = {},
+                                    std::function<void()> finished = {}) {
         (void)folder;
         (void)told;
+        if (finished) finished();
     }
     // Whether files of the roll are kept aside still, once the queued work on them is done.
     virtual bool hasKeptFiles(const std::filesystem::path& folder) {

@@ -14,8 +14,9 @@ public:
         store_.setRollScans(folder, scans);
     }
 
-    void bringKeptFilesHome(const std::filesystem::path& folder, HomeTold told = {}) override {
-        store_.bringKeptFilesHome(folder, std::move(told));
+    void bringKeptFilesHome(const std::filesystem::path& folder, HomeTold told = {},
+                            std::function<void()> finished = {}) override {
+        store_.bringKeptFilesHome(folder, std::move(told), std::move(finished));
     }
     bool hasKeptFiles(const std::filesystem::path& folder) override { return store_.hasKeptFiles(folder); }
     std::optional<FailureCause> writeRefusal(const std::filesystem::path& folder) override {

@@ -179,6 +179,7 @@ TEST(SessionStoreKeptAside, NothingWritableReportsTheFailure) {
 TEST(SessionStoreKeptAside, AConflictCopyKeptBesideTheScansIsNotKeptAsideAgain) {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString(), roll = root / "roll";
+    fs::create_directories(roll);
     // The recipe itself cannot be written beside the scans (the disk filled up after the conflict copy).
     Store ours(root, [roll](const fs::path& file, std::string_view bytes) {
         if (file.filename() == "recipe.json" && file.string().starts_with(roll.string()))
@@ -201,6 +202,7 @@ TEST(SessionStoreKeptAside, AConflictCopyKeptBesideTheScansIsNotKeptAsideAgain) 
 TEST(SessionStoreKeptAside, ComingHomeKeepsACopyOnlyOfAnotherProgramsVersion) {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString(), roll = root / "roll";
+    fs::create_directories(roll);
     auto full = std::make_shared<std::atomic<bool>>(false);
     Store ours(root, [roll, full](const fs::path& file, std::string_view bytes) {
         if (*full && file.string().starts_with(roll.string())) return std::make_error_code(std::errc::no_space_on_device);

@@ -1,5 +1,7 @@
 // Culling marks of the current frame, the filmstrip filter and stepping
 // through the filmstrip.
+#include <QSignalSpy>
+
 #include "ViewModelTestSupport.h"
 #include "services/L10n.h"
 
@@ -90,8 +92,14 @@ TEST_F(ViewModelTest, CullingFilterAndNavigationFollowTheFilmstripAsShown) {
     vm->selectPreviousPhoto();
     EXPECT_EQ(current(), "c.tif");
 
-    // A filter that still shows the current frame keeps it.
+    // A filter that still shows the current frame keeps it; the roll's changes reach the view model's signals.
+    QSignalSpy filter(vm.get(), &DarkroomViewModel::cullingFilterChanged);
+    QSignalSpy strip(vm.get(), &DarkroomViewModel::filmstripItemsChanged);
+    QSignalSpy state(vm.get(), &DarkroomViewModel::stateChanged);
     vm->setCullingFilter(CullingFilterCriteria{3, std::nullopt, std::nullopt});
+    EXPECT_EQ(filter.count(), 1);
+    EXPECT_GE(strip.count(), 1);
+    EXPECT_GE(state.count(), 2);
     EXPECT_EQ(shown(*vm), (Names{"a.tif", "c.tif"}));
     EXPECT_EQ(current(), "c.tif");
     vm->selectPreviousPhoto();

@@ -256,7 +256,7 @@ TEST_F(ReadOnlyRollTest, AFullDiskAcrossARestartIsToldAtOpeningAndTheKeptFilesCo
         sessionStore->flush();
         ASSERT_TRUE(idle(*vm));
     }
-    EXPECT_EQ(told(L10n::tr("status.rollWrittenAgain", std::string("roll"))), 1);
+    EXPECT_EQ(told(L10n::text("status.keptEditsHome", std::string("roll"), 1, LocalText{}, LocalText{}).str()), 1);
     EXPECT_FALSE(vm->status().notice());
     SessionStore::Options besideOnly;
     besideOnly.keptRollsDirectory = [root] { return root / "nothing kept"; };
@@ -266,9 +266,10 @@ TEST_F(ReadOnlyRollTest, AFullDiskAcrossARestartIsToldAtOpeningAndTheKeptFilesCo
     EXPECT_FALSE(sessionStore->keptAsideFolder(roll));
 }
 
-// Room on the disk again: the notice goes, "written beside the scans again"
-// is said, this program's own older versions are replaced without a copy,
-// and only another program's version is kept as a conflict copy, and told.
+// Room on the disk again: the notice goes, this program's own older versions
+// are replaced without a copy, and only another program's version is kept as a
+// conflict copy. The homecoming is told as one message that stands: how many
+// frames came home, which show another program's changes, and the copy kept.
 TEST_F(ReadOnlyRollTest, SavesLandingHomeAgainAreToldAndOnlyAnotherProgramsVersionIsKeptBeside) {
     const fs::path root = dir.path().toStdString();
     const fs::path roll = makeRoll("roll", {"a.tif", "b.tif", "c.tif"});
@@ -307,21 +308,20 @@ TEST_F(ReadOnlyRollTest, SavesLandingHomeAgainAreToldAndOnlyAnotherProgramsVersi
     const fs::path kept = *sessionStore->keptAsideFolder(roll);
     fs::last_write_time(kept / "frames" / "b.tif" / "recipe.json",
                         fs::file_time_type::clock::now() - std::chrono::minutes(1));
-    // Meanwhile another program writes b's exposure beside the scans.
+    // Meanwhile another program writes b's exposure and a's tint beside the scans.
     SessionStore::Options besideOnly;
     besideOnly.keptRollsDirectory = [root] { return root / "nothing kept"; };
     {
         SessionStore other(besideOnly);
         ASSERT_EQ(other.loadRecipe(roll / "b.tif")->exposure, 0.25);
         other.saveRecipe(EditParameters{.exposure = 2}, roll / "b.tif");
+        other.saveRecipe(EditParameters{.exposure = 0.5, .tint = 20}, roll / "a.tif");
     }
 
     *full = false;
     select("c.tif");
     edit(*vm, 0.1);
     ASSERT_TRUE(settleSaves());
-    const std::string again = L10n::tr("status.rollWrittenAgain", std::string("roll"));
-    EXPECT_EQ(told(again), 1);
     EXPECT_EQ(told(notice), 2);
     EXPECT_FALSE(vm->status().notice());
     const auto conflicts = [&](const char* scan) {
@@ -331,11 +331,25 @@ TEST_F(ReadOnlyRollTest, SavesLandingHomeAgainAreToldAndOnlyAnotherProgramsVersi
     const std::vector<fs::path> copies = conflicts("b.tif");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(copies[0]))["exposure"], 0.75);
-    EXPECT_EQ(vm->statusMessage(),
-              L10n::tr("status.recipeConflictKeptOurs", std::string("b.tif"), copies[0].filename().string()));
+    const std::string home =
+        L10n::text("status.keptEditsHome", std::string("roll"), 2,
+                   L10n::text("status.homeTakenIn", L10n::tr("status.quotedName", std::string("a.tif")) + ", " +
+                                                        L10n::tr("status.quotedName", std::string("b.tif"))),
+                   L10n::text("status.homeCopies",
+                              L10n::tr("status.copyOfFrame", copies[0].filename().string(), std::string("b.tif"))))
+            .str();
+    EXPECT_EQ(vm->statusMessage(), home);
+    EXPECT_EQ(told(home), 1);
+    EXPECT_EQ(told(L10n::tr("status.rollWrittenAgain", std::string("roll"))), 0);
+    EXPECT_EQ(told(L10n::tr("status.changesTakenIn", std::string("b.tif"))), 0);
     EXPECT_NE(vm->status().detail().str().find(copies[0].string()), std::string::npos);
+    // It stands after the homecoming, until the next action.
+    ASSERT_TRUE(settleSaves());
+    EXPECT_EQ(vm->statusMessage(), home);
     SessionStore beside(besideOnly);
     EXPECT_EQ(beside.loadRecipe(roll / "a.tif")->exposure, 1.25);
+    EXPECT_EQ(beside.loadRecipe(roll / "a.tif")->tint, 20);
+    EXPECT_EQ(vm->inMemoryRecipes().at(idOfTitle(*vm, "a.tif")).tint, 20);
     EXPECT_EQ(beside.loadRecipe(roll / "b.tif")->exposure, 2);
     EXPECT_EQ(vm->inMemoryRecipes().at(idOfTitle(*vm, "b.tif")).exposure, 2);  // what an export of it takes
     EXPECT_FALSE(fs::exists(kept));
@@ -404,11 +418,93 @@ TEST_F(ReadOnlyRollTest, KeptEditsComingHomeMidSessionAreHeldAsTheirFilesHoldThe
         EXPECT_TRUE(vm->parameters().sameContent(fileOfA));
         EXPECT_TRUE(vm->inMemoryRecipes().at(a).sameContent(fileOfA));
         EXPECT_TRUE(vm->inMemoryRecipes().at(b).sameContent(fileOfB));
-        EXPECT_EQ(told(L10n::tr("status.changesTakenIn", std::string("a.tif"))), 1);
+        EXPECT_EQ(told(L10n::tr("status.changesTakenIn", std::string("a.tif"))), 0);  // the homecoming tells it
+        EXPECT_NE(vm->statusMessage().find(L10n::tr("status.quotedName", std::string("a.tif"))), std::string::npos);
         EXPECT_EQ(conflictCopies(SessionStore::recipeURL(roll / "a.tif").parent_path()).size(), sameField ? 1u : 0u);
         // Shown again, the frame reads the same.
         vm->selectPhoto(b);
         EXPECT_TRUE(vm->parameters().sameContent(fileOfB));
+    }
+}
+
+// A roll whose folder goes away while it is open (a card pulled, the folder
+// deleted, or renamed): the next edit keeps every earlier field, nothing is
+// written where the folder was, no other program is blamed, and once the folder
+// is back a later save brings home the recipe, the snapshot and the rating.
+TEST_F(ReadOnlyRollTest, ARollWhoseFolderGoesAwayKeepsItsEditsUntilItIsBack) {
+    const fs::path root = dir.path().toStdString();
+    SessionStore::Options besideOnly;
+    besideOnly.keptRollsDirectory = [root] { return root / "nothing kept"; };
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "renamed away" : "removed");
+        const fs::path roll = makeRoll(renamed ? "renamed" : "removed", {"a.tif", "b.tif"});
+        const fs::path away = root / (roll.filename().string() + " elsewhere");
+        statuses.clear();
+        auto vm = open(root, roll);
+        const auto change = [&](const std::function<void(EditParameters&)>& field) {
+            EditParameters recipe = vm->parameters();
+            field(recipe);
+            vm->setParameters(recipe);
+            vm->requestRender(RenderQuality::final);
+        };
+        const auto settleSaves = [&] {
+            for (int round = 0; round < 3; ++round) {
+                sessionStore->flush();
+                if (!idle(*vm)) return false;
+            }
+            return true;
+        };
+        change([](EditParameters& recipe) {
+            recipe.exposure = 0.84;
+            recipe.contrast = 1.34;
+        });
+        vm->setRating(2);
+        vm->saveSnapshot("Warm");
+        ASSERT_TRUE(settleSaves());
+
+        if (renamed) {
+            fs::rename(roll, away);
+        } else {
+            fs::copy(roll, away, fs::copy_options::recursive);
+            fs::remove_all(roll);
+        }
+        change([](EditParameters& recipe) { recipe.shadows = 0.3; });
+        vm->setRating(4);
+        vm->saveSnapshot("Cool");
+        ASSERT_TRUE(settleSaves());
+        EXPECT_EQ(vm->parameters().exposure, 0.84);
+        EXPECT_EQ(vm->parameters().contrast, 1.34);
+        EXPECT_EQ(vm->parameters().shadows, 0.3);
+        EXPECT_FALSE(fs::exists(roll));
+        EXPECT_EQ(told(L10n::tr("status.changesTakenIn", std::string("a.tif"))), 0);
+        ASSERT_TRUE(vm->status().notice());
+        EXPECT_EQ(vm->status().notice()->str(), L10n::tr("status.rollUnreachable", roll.filename().string()));
+        EXPECT_FALSE(vm->hasUnsavedEdits());
+
+        // Meanwhile another program tints a where the folder is now (a newer file than the one kept).
+        {
+            SessionStore other(besideOnly);
+            EditParameters theirs = *other.loadRecipe(away / "a.tif");
+            theirs.tint = 15;
+            other.saveRecipe(theirs, away / "a.tif");
+        }
+        fs::rename(away, roll);
+        change([](EditParameters& recipe) { recipe.vibrance = 0.25; });
+        ASSERT_TRUE(settleSaves());
+        EXPECT_FALSE(vm->status().notice());
+        SessionStore beside(besideOnly);
+        const EditParameters stored = *beside.loadRecipe(roll / "a.tif");
+        EXPECT_EQ(stored.exposure, 0.84);
+        EXPECT_EQ(stored.contrast, 1.34);
+        EXPECT_EQ(stored.shadows, 0.3);
+        EXPECT_EQ(stored.vibrance, 0.25);
+        EXPECT_EQ(stored.tint, 15);
+        EXPECT_EQ(vm->parameters().tint, 15);
+        EXPECT_NE(vm->statusMessage().find(L10n::tr("status.quotedName", std::string("a.tif"))), std::string::npos);
+        EXPECT_EQ(beside.loadSnapshots(roll / "a.tif").size(), 2u);
+        EXPECT_EQ(beside.loadCullingDatabase(roll)->records.begin()->second.rating, 4);
+        EXPECT_TRUE(conflictCopies(roll).empty());
+        EXPECT_FALSE(sessionStore->keptAsideFolder(roll));
     }
 }
 

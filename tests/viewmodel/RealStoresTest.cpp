@@ -285,9 +285,21 @@ TEST_F(RealStoresTest, AMergeTakingInAnotherProgramsFieldIsShownOnTheFrame) {
     flushAll();
     ASSERT_TRUE(idle(*vm));
     EXPECT_EQ(vm->parameters().exposure, -0.71);
+    // A second merge in the same drag, of another field: both show at its end.
+    theirs.contrast = 10;
+    theirs.vibrance = 0.4;
+    other.saveRecipe(theirs, roll / "a.tif");
+    other.flush();
+    edit(*vm, "a.tif", [](EditParameters& recipe) { recipe.saturation = 1.5; });
+    ASSERT_TRUE(idle(*vm));
+    flushAll();
+    ASSERT_TRUE(idle(*vm));
+    EXPECT_EQ(vm->parameters().vibrance, 0);
     vm->endInteraction();
     EXPECT_EQ(vm->parameters().exposure, -0.5);
     EXPECT_EQ(vm->parameters().contrast, 10);
+    EXPECT_EQ(vm->parameters().vibrance, 0.4);
+    EXPECT_EQ(vm->parameters().saturation, 1.5);
 
     edit(*vm, "a.tif", 0.2);
     vm->saveAllOnQuit();
@@ -295,7 +307,75 @@ TEST_F(RealStoresTest, AMergeTakingInAnotherProgramsFieldIsShownOnTheFrame) {
     EXPECT_EQ(last.exposure, 0.2);
     EXPECT_EQ(last.tint, 12);
     EXPECT_EQ(last.contrast, 10);
+    EXPECT_EQ(last.vibrance, 0.4);
     EXPECT_TRUE(conflictCopies(SessionStore::recipeURL(roll / "a.tif").parent_path()).empty());
+}
+
+// Another program rates frames and adds a snapshot to the frame on screen; a
+// save of this program's own takes them in: the strip, its filter and the
+// snapshot list show them at once, and the status line says so.
+TEST_F(RealStoresTest, AnotherProgramsMarksAndSnapshotsShowOnceASaveTakesThemIn) {
+    const fs::path roll = makeRoll("roll", {"a.tif", "b.tif", "c.tif"});
+    auto vm = open(roll);
+    const Uuid a = idOfTitle(*vm, "a.tif"), b = idOfTitle(*vm, "b.tif"), c = idOfTitle(*vm, "c.tif");
+    vm->selectPhoto(b);
+    vm->setRating(2);
+    vm->selectPhoto(a);
+    flushAll();
+    {
+        SessionStore other;
+        RollCullingDatabase rated;
+        rated.setRating(5, Uuid::random(), "b.tif");
+        rated.setRating(1, Uuid::random(), "c.tif");
+        other.saveCullingDatabase(rated, roll);
+        other.saveSnapshots({SnapshotItem{Uuid::random(), "Theirs", EditParameters{.exposure = 1}, Date::now()}},
+                            roll / "a.tif");
+    }
+
+    // The snapshot list on screen was read before the other program added to it.
+    vm->saveSnapshot("Mine");
+    flushAll();
+    ASSERT_TRUE(waitFor([&] { return vm->snapshots().size() == 2; }));
+    EXPECT_EQ(vm->snapshots()[0].name + vm->snapshots()[1].name, "TheirsMine");
+    EXPECT_EQ(vm->statusMessage(), L10n::tr("status.changesTakenIn", std::string("a.tif")));
+    // Deleted here, it stays deleted: the list as shown became this program's own.
+    vm->deleteSnapshot(vm->snapshots()[0].id);
+    flushAll();
+    ASSERT_EQ(SessionStore().loadSnapshots(roll / "a.tif").size(), 1u);
+    EXPECT_EQ(SessionStore().loadSnapshots(roll / "a.tif")[0].name, "Mine");
+
+    vm->setRating(3);
+    flushAll();
+    ASSERT_TRUE(waitFor([&] { return vm->cullingDatabase().record(b, "b.tif").rating == 5; }));
+    EXPECT_EQ(vm->cullingDatabase().record(c, "c.tif").rating, 1);
+    EXPECT_EQ(vm->cullingDatabase().record(a, "a.tif").rating, 3);
+    EXPECT_EQ(vm->statusMessage(), L10n::tr("status.framesTakenIn", 2));
+    vm->setCullingFilter(CullingFilterCriteria{.minRating = 5});
+    ASSERT_EQ(vm->filmstripItems().size(), 1u);
+    EXPECT_EQ(vm->filmstripItems()[0].id, b);
+    EXPECT_EQ(vm->filmstripItems()[0].rating, 5);
+}
+
+// A recipe broken by hand while the roll is open is kept aside at the next save, and told.
+TEST_F(RealStoresTest, ABrokenRecipeKeptAsideIsTold) {
+    const fs::path roll = makeRoll("roll", {"a.tif", "b.tif"});
+    auto vm = open(roll);
+    edit(*vm, "a.tif", 0.5);
+    flushAll();
+    const fs::path recipe = SessionStore::recipeURL(roll / "a.tif");
+    std::ofstream(recipe) << R"({"exposure": 0.)";
+    edit(*vm, "a.tif", 0.75);
+    flushAll();
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(recipe.parent_path()))
+        if (entry.path().filename().string().starts_with("recipe.corrupt-")) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(waitFor([&] {
+        return vm->statusMessage() ==
+               L10n::tr("status.unreadableKept", std::string("a.tif"), kept[0].filename().string());
+    }));
+    EXPECT_NE(vm->status().detail().str().find(kept[0].string()), std::string::npos);
+    EXPECT_EQ(SessionStore().loadRecipe(roll / "a.tif")->exposure, 0.75);
 }
 
 }  // namespace
