@@ -133,6 +133,28 @@ void BM_SubjectDetect(benchmark::State& state) {
 }
 BENCHMARK(BM_SubjectDetect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 
+// The salient-object network alone, on the working copy of the same 24 MP scan: the share of
+// BM_SubjectDetect it takes.
+void BM_SubjectDetectForegroundNetwork(benchmark::State& state) {
+    const cv::Size size(6000, 4000);
+    cv::Mat pixels = testing::mottledGround(size, 5, true);
+    testing::drawPerson(pixels, {2900, 1500}, 800, {235, 235, 230, 255});
+    cv::Mat rgb;
+    cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
+    cv::resize(rgb, rgb, SubjectSegmentationEngine::workingSize(size.width, size.height), 0, 0, cv::INTER_AREA);
+    const subject::SubjectModels& models = subject::SubjectModels::shared();
+    if (!models.available()) {
+        state.SkipWithError("the subject models are missing");
+        return;
+    }
+    for (auto _ : state) {
+        const cv::Mat map = models.foreground(rgb);
+        if (map.empty()) state.SkipWithError("no salient map");
+        benchmark::DoNotOptimize(map.data);
+    }
+}
+BENCHMARK(BM_SubjectDetectForegroundNetwork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+
 void BM_SpotSearch(benchmark::State& state) {
     const cv::Mat& s = scene();
     Bitmap bitmap{s.cols, s.rows, OutputSpace::sRGB, OutputPixels<std::uint8_t>(s.datastart, s.dataend)};

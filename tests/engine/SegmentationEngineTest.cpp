@@ -16,6 +16,7 @@
 #include "common/SubjectModelsNeeded.h"
 #include "engine/analysis/subject/FaceFinder.h"
 #include "engine/analysis/subject/PersonPrior.h"
+#include "engine/analysis/subject/SubjectChain.h"
 #include "engine/analysis/subject/SubjectModels.h"
 #include "engine/analysis/subject/SubjectSegmentationEngine.h"
 #include "engine/core/Context.h"
@@ -100,7 +101,7 @@ TEST(SegmentationEngineTest, SegmentsADiscAndAFigureOnTexturedBackgrounds) {
             paint(frame, l.shape, l.colour);
             truth |= l.shape;
         }
-        const auto mask = SubjectSegmentationEngine::shared().segment(viewOf(frame));
+        const auto mask = SubjectSegmentationEngine(CascadeFaceFinder::shared()).segment(viewOf(frame));
         ASSERT_TRUE(mask.has_value()) << c.name;
         EXPECT_EQ(std::max(mask->width, mask->height), SubjectSegmentationEngine::kMaskLongSide);
         EXPECT_GE(iou(binaryAt(*mask, size), truth), 0.8) << c.name;
@@ -357,7 +358,6 @@ TEST(SegmentationEngineTest, TheGroundAThingStandsOnIsNotTheThing) {
     for (const Case& c : cases) {
         const auto mask = engine.segment(viewOf(c.frame));
         ASSERT_TRUE(mask.has_value()) << c.name;
-        EXPECT_NE(mask->found, SubjectSegmentationEngine::Found::attention) << c.name;
         EXPECT_GE(meanWhere(*mask, c.frame.size(), c.thing), 0.8) << c.name;
         EXPECT_LE(meanWhere(*mask, c.frame.size(), c.ground), 0.1) << c.name;
     }
@@ -527,17 +527,13 @@ cv::Mat hillsUnderASky(cv::Size size) {
     return frame;
 }
 
-TEST(SegmentationEngineTest, ALandscapeWithoutASubjectIsReportedAsTheFallback) {
+TEST(SegmentationEngineTest, ALandscapeWithoutASubjectHasNone) {
     const PlacedFaces none({1200, 800}, {});
     const SubjectSegmentationEngine engine(none);
     // The hills differ from the sky and the field, but they are a band of the scene that runs
-    // out of the frame on both sides, not a thing in it: no distinct subject, and the mask of
-    // what draws the eye covers little of the frame.
+    // out of the frame on both sides, not a thing in it: no subject, no mask.
     const cv::Mat hills = hillsUnderASky({1200, 800});
-    const auto mask = engine.segment(viewOf(hills));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
-    EXPECT_LE(meanWhere(*mask, hills.size(), cv::Mat(hills.size(), CV_8U, cv::Scalar(255))), 0.25);
+    EXPECT_FALSE(engine.segment(viewOf(hills)));
     // A thing standing on those hills is a subject.
     cv::Mat withHouse = hills.clone();
     cv::Mat house = cv::Mat::zeros(hills.size(), CV_8U);
@@ -572,12 +568,8 @@ TEST(SegmentationEngineTest, HazeFadingIntoTheSceneIsNoSubject) {
     const PlacedFaces none({1200, 800}, {});
     const SubjectSegmentationEngine engine(none);
     // The haze differs from the frame's border and draws the eye, but no outline sets it apart
-    // from the sky and the field: the fallback, its mask over a small share of the frame.
-    const cv::Mat haze = hazeOverAField({1200, 800});
-    const auto mask = engine.segment(viewOf(haze));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
-    EXPECT_LE(meanWhere(*mask, haze.size(), cv::Mat(haze.size(), CV_8U, cv::Scalar(255))), 0.25);
+    // from the sky and the field: no subject.
+    EXPECT_FALSE(engine.segment(viewOf(hazeOverAField({1200, 800}))));
 }
 
 Image imageOf(const cv::Mat& rgba) {
@@ -693,11 +685,12 @@ TEST(SegmentationEngineTest, FaceCascadesFindADrawnFaceAndGiveNoneWhenMissingOrD
     std::filesystem::remove_all(damaged);
 }
 
-// A detector that sees what a test plants, and a person segmentation that takes the red
-// figures of the scenes for people, whatever crop it is shown.
+// The networks as a test plants them: the detector's sight, a salient map (stretched onto the
+// picture it is shown), and a person segmentation that takes the red of the scenes for people,
+// whatever crop it is shown.
 class PlantedSight final : public subject::Detector {
 public:
-    explicit PlantedSight(subject::Sight sight) : sight_(std::move(sight)) {}
+    PlantedSight(subject::Sight sight, cv::Mat salient) : sight_(std::move(sight)), salient_(std::move(salient)) {}
     std::optional<subject::Sight> look(const cv::Mat&) const override { return sight_; }
     cv::Mat personMap(const cv::Mat& rgb) const override {
         std::vector<cv::Mat> c;
@@ -707,9 +700,11 @@ public:
         cv::resize(map, map, {subject::kPersonSide, subject::kPersonSide}, 0, 0, cv::INTER_AREA);
         return map;
     }
+    cv::Mat foreground(const cv::Mat&) const override { return salient_; }
 
 private:
     subject::Sight sight_;
+    cv::Mat salient_;
 };
 
 // A standing figure (head, body, legs) `height` tall from `top`, centred on `x`; 255 inside.
@@ -738,10 +733,30 @@ cv::Mat beast(cv::Size size, int left, int top, int length) {
     return shape;
 }
 
-// The detector's coarse map of a kind over `truth`: its grid of cells, each as sure as it is covered.
-cv::Mat coarseMap(const cv::Mat& truth) {
+// A car `length` long from `left`, its wheels on the line `ground`; 255 inside.
+cv::Mat car(cv::Size size, int left, int ground, int length) {
+    cv::Mat shape = cv::Mat::zeros(size, CV_8U);
+    const double u = length / 100.0;
+    const auto at = [&](double dx, double dy) { return cv::Point(left + int(dx * u), ground + int(dy * u)); };
+    cv::rectangle(shape, at(0, -30), at(100, -8), cv::Scalar(255), cv::FILLED);
+    cv::fillConvexPoly(shape, std::vector<cv::Point>{at(20, -30), at(32, -48), at(70, -48), at(82, -30)}, cv::Scalar(255));
+    for (double wheel : {20.0, 80.0}) cv::circle(shape, at(wheel, -9), int(9 * u), cv::Scalar(255), cv::FILLED);
+    return shape;
+}
+
+// The salient map a network would give for `truth` (255 inside), blurred a little, at its side.
+cv::Mat salientOf(const cv::Mat& truth, double strength = 1.0) {
     cv::Mat map;
-    cv::Mat(truth > 0).convertTo(map, CV_32F, 0.7 / 255.0);
+    truth.convertTo(map, CV_32F, strength / 255.0);
+    cv::resize(map, map, {subject::kForegroundSide, subject::kForegroundSide}, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(map, map, {0, 0}, 1.0);
+    return map;
+}
+
+// The detector's coarse map of a kind over `truth`: its grid of cells, each as sure as it is covered.
+cv::Mat coarseMap(const cv::Mat& truth, double strength = 0.7) {
+    cv::Mat map;
+    cv::Mat(truth > 0).convertTo(map, CV_32F, strength / 255.0);
     cv::resize(map, map, {26, 26}, 0, 0, cv::INTER_AREA);
     cv::resize(map, map, {52, 52}, 0, 0, cv::INTER_LINEAR);
     return map;
@@ -752,106 +767,94 @@ subject::Detection seen(const cv::Mat& shape, int label, float score, cv::Rect2f
     return {{b.x + trim.x, b.y + trim.y, b.width + trim.width, b.height + trim.height}, label, score};
 }
 
-TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAndFollowsTheFigure) {
+TEST(SegmentationEngineTest, TheChainTakesWhatStandsOutAsTheBoxesAndThePeopleShowIt) {
     const cv::Size size(1200, 800);
     const cv::Vec3b red(200, 45, 50), brown(120, 90, 60);
     const PlacedFaces none(size, {});
     using F = SubjectSegmentationEngine::Found;
     struct Row {
         const char* what;
-        cv::Mat frame, truth;
+        cv::Mat frame, truth, salient;  // salient: what the network sees standing out (255)
         subject::Sight sight;
-        F found;
-        double leastOverlap;
+        std::optional<F> found;  // none: no subject
+        cv::Mat ground = {};     // what must stay out of the mask (255)
+        double leastOverlap = 0.75;
     };
     std::vector<Row> rows;
-    {  // One person, the box short of the feet: the crop must not end the legs.
-        Row r{"one person, a short box", testing::mottledGround(size, 3), standing(size, 600, 120, 600), {}, F::person, 0.95};
-        paint(r.frame, r.truth, red);
-        r.sight.found = {seen(r.truth, 0, 0.8f, {0, 0, 0, -150})};
+    {  // A grey car on grey tarmac, its box loose; a bright sign far from it stands out too.
+        Row r{"a vehicle in its ground's colours", mottledGround(size, 3), car(size, 300, 600, 520), {}, {}, F::object};
+        paint(r.frame, r.truth, {128, 126, 124});
+        const cv::Mat sign = discShape(size, {1050, 150}, 60);
+        paint(r.frame, sign, {240, 220, 40});
+        r.salient = r.truth | sign;
+        r.sight.found = {seen(r.truth, 2, 0.7f, {-40, -30, 80, 50})};
+        r.ground = sign;
         rows.push_back(std::move(r));
     }
-    {  // Four people side by side, touching; two of them seen less surely as they overlap.
-        Row r{"a group of four", testing::mottledGround(size, 4), cv::Mat::zeros(size, CV_8U), {}, F::person, 0.9};
-        const float scores[] = {0.8f, 0.41f, 0.75f, 0.45f};
-        for (int k = 0; k < 4; ++k) {
-            const cv::Mat one = standing(size, 330 + 180 * k, 150 + 20 * (k % 2), 560);
-            r.truth |= one;
-            paint(r.frame, one, red);
-            r.sight.found.push_back(seen(one, 0, scores[k]));
-        }
-        rows.push_back(std::move(r));
-    }
-    {  // A herd of three, the young one read as another animal.
-        Row r{"a herd", testing::mottledGround(size, 5), cv::Mat::zeros(size, CV_8U), {}, F::animal, 0.9};
-        const int lefts[] = {60, 440, 820}, lengths[] = {320, 300, 260};
-        const std::pair<int, float> labels[] = {{17, 0.7f}, {17, 0.6f}, {19, 0.4f}};
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat one = beast(size, lefts[k], 360 + (320 - lengths[k]) / 2, lengths[k]);
-            r.truth |= one;
-            paint(r.frame, one, brown);
-            r.sight.found.push_back(seen(one, labels[k].first, labels[k].second));
-        }
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
-        rows.push_back(std::move(r));
-    }
-    {  // An animal on ground of nearly its colour, its box loose below and short of its head.
-        Row r{"an animal on its own colour", testing::mottledGround(size, 6), beast(size, 280, 330, 650), {}, F::animal, 0.8};
-        r.frame.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p = {std::uint8_t(p[0] + 70), std::uint8_t(p[1] + 5), std::uint8_t(p[2] + 20), 255}; });
-        paint(r.frame, r.truth, {150, 105, 70});
-        r.sight.found = {seen(r.truth, 21, 0.7f, {70, 90, 80, 40})};
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
-        rows.push_back(std::move(r));
-    }
-    {  // An animal whose box fills the frame says nothing of where it ends: it is cut out as an object is.
-        Row r{"a box filling the frame", testing::mottledGround(size, 7), beast(size, 220, 300, 750), {}, F::object, 0.8};
+    {  // A mother and her young, the cub read as another animal at a lower score, apart from her.
+        const cv::Mat mother = beast(size, 120, 330, 520), cub = beast(size, 780, 470, 220);
+        Row r{"a mother and young", mottledGround(size, 5), mother | cub, mother | cub, {}, F::animal};
         paint(r.frame, r.truth, brown);
-        r.sight.found = {{{0, 0, 1200, 800}, 16, 0.8f}};
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        r.sight.found = {seen(mother, 21, 0.8f), seen(cub, 19, 0.42f)};
         rows.push_back(std::move(r));
     }
-    {  // A thing the detector reads nearly as surely as a person or a dog.
-        Row r{"a thing of an open kind", testing::mottledGround(size, 8), standing(size, 600, 150, 550), {}, F::object, 0.9};
+    {  // A rider on a bicycle: the person seen surely, the bicycle under them less so.
+        const cv::Mat rider = standing(size, 600, 150, 420);
+        cv::Mat bicycle = cv::Mat::zeros(size, CV_8U);
+        for (int x : {470, 730}) cv::circle(bicycle, {x, 600}, 85, cv::Scalar(255), 14);
+        cv::line(bicycle, {470, 600}, {730, 600}, cv::Scalar(255), 14);
+        cv::line(bicycle, {600, 470}, {730, 600}, cv::Scalar(255), 14);
+        Row r{"a rider on a vehicle", mottledGround(size, 6), rider | bicycle, rider | bicycle, {}, F::person};
+        paint(r.frame, rider, red);
+        paint(r.frame, bicycle, {40, 40, 45});
+        r.sight.found = {seen(rider, 0, 0.8f), seen(bicycle, 1, 0.55f)};
+        rows.push_back(std::move(r));
+    }
+    {  // A far small person only a tile showed, standing on a red track that runs out of the
+       // frame; the salient map sees nothing of either.
+        const cv::Mat person = standing(size, 700, 420, 48);
+        cv::Mat track = cv::Mat::zeros(size, CV_8U);
+        cv::rectangle(track, cv::Rect(0, 466, 1200, 60), cv::Scalar(255), cv::FILLED);
+        Row r{"a far small person", mottledGround(size, 7), person, cv::Mat::zeros(size, CV_8U), {}, F::person};
+        paint(r.frame, track, {190, 60, 60});
+        paint(r.frame, person, red);
+        subject::Detection far = seen(person, 0, 0.6f);
+        far.inTile = true;
+        r.sight.found = {far};
+        cv::Mat near = cv::Mat::zeros(size, CV_8U);
+        near(cv::Rect(subject::enlarged(far.box, 0.5f)) & cv::Rect({}, size)).setTo(255);
+        r.ground = track & ~near;
+        r.leastOverlap = 0.5;  // a few mask pixels wide
+        rows.push_back(std::move(r));
+    }
+    {  // A thing the detector has no class for, standing out, that it sees faintly: a subject.
+        Row r{"a thing of no known kind", mottledGround(size, 8), discShape(size, {600, 400}, 150), {}, {}, F::object};
         paint(r.frame, r.truth, {90, 90, 200});
-        r.sight.found = {seen(r.truth, 0, 0.6f), seen(r.truth, 16, 0.55f)};
+        r.salient = r.truth;
+        r.sight.kinds[int(subject::Kind::other)] = coarseMap(r.truth, 0.2);
         rows.push_back(std::move(r));
     }
-    const auto check = [&](const Row& row) {
-        SCOPED_TRACE(row.what);
-        const PlantedSight sight(row.sight);
-        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(row.frame));
-        ASSERT_TRUE(mask.has_value());
-        EXPECT_EQ(mask->found, row.found);
-        EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
-        // What a short box misses (legs, a head, a tail) is kept all the same.
-        cv::Mat beyond = row.truth.clone();
-        for (const subject::Detection& d : row.sight.found) beyond(cv::Rect(d.box) & cv::Rect({}, size)).setTo(0);
-        EXPECT_GE(cv::countNonZero(beyond) ? meanWhere(*mask, size, beyond) : 1.0, 0.6);
-    };
-    for (const Row& row : rows) check(row);
-
-    // The detector sees no person, animal or vehicle: the thing the method without it finds
-    // is a subject where the detector sees it as something, however faintly, and none where
-    // it sees nothing at all there.
-    const Row& thing = rows.back();
-    subject::Sight faint{{}, {}};
-    for (double scale : {0.2, 0.0}) {
-        faint.kinds[int(subject::Kind::other)] = coarseMap(thing.truth) * (scale / 0.7);
-        const PlantedSight sight(faint);
-        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(thing.frame));
-        ASSERT_TRUE(mask.has_value());
-        EXPECT_EQ(mask->found, scale > 0 ? F::object : F::attention);
+    {  // The same where the detector sees nothing at all (a mass of cloud), and a frame whose
+       // salient map stands out nowhere: none.
+        Row r{"a region nothing is seen in", rows.back().frame, rows.back().truth, rows.back().truth, {}, std::nullopt};
+        rows.push_back(std::move(r));
+        Row weak{"nothing stands out", mottledGround(size, 9), cv::Mat::zeros(size, CV_8U), {}, {}, std::nullopt};
+        weak.salient = discShape(size, {600, 400}, 200) / 255 * 100;  // under half as sure anywhere
+        weak.sight.kinds[int(subject::Kind::other)] = coarseMap(discShape(size, {600, 400}, 200), 0.5);
+        rows.push_back(std::move(weak));
     }
-
-    // The detector saw a person, but its boxes leave no ground and the segmentation finds
-    // nobody: the face the finder sees still makes a person.
-    cv::Mat frame = testing::mottledGround(size, 9, true);
-    testing::drawPerson(frame, {600, 300}, 200, {235, 235, 230, 255});
-    const PlacedFaces face(size, {testing::faceBox({600, 300}, 200)});
-    const PlantedSight person(subject::Sight{{{{10, 10, 1180, 780}, 0, 0.7f}}, {}});
-    const auto mask = SubjectSegmentationEngine(face, &person).segment(viewOf(frame));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, F::person);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PlantedSight sight(row.sight, salientOf(row.salient));
+        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(row.frame));
+        ASSERT_EQ(mask.has_value(), row.found.has_value());
+        if (!mask) continue;
+        EXPECT_EQ(mask->found, *row.found);
+        EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
+        if (!row.ground.empty()) {
+            EXPECT_LE(meanWhere(*mask, size, row.ground), 0.05);
+        }
+    }
 }
 
 }  // namespace
@@ -892,15 +895,14 @@ TEST(SegmentationEngineTest, WithTheDetectorModelsOrWithoutThem) {
     const subject::SubjectModels& models = subject::SubjectModels::shared();
     ASSERT_TRUE(models.available());
     const auto withModels = SubjectSegmentationEngine(face, &models).segment(viewOf(frame));
-    ASSERT_TRUE(withModels.has_value());
-    EXPECT_NE(withModels->found, SubjectSegmentationEngine::Found::person);
+    EXPECT_TRUE(!withModels || withModels->found != SubjectSegmentationEngine::Found::person);
 }
 
 TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubject) {
     VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
-    // Blades of grass with a sunlit patch: the method without the detector takes the patch for
-    // an object; where the detector looked and saw nothing it knows, its fading outline makes
-    // it no subject, with the same mask.
+    // Blades of grass with a sunlit patch: the method without the networks takes the patch for
+    // an object; nothing in it stands out to the salient-object network, so with them the frame
+    // has no subject.
     const cv::Size size(1200, 800);
     cv::Mat frame(size, CV_8UC4, cv::Scalar(60, 120, 40, 255));
     cv::RNG rng(7);
@@ -916,10 +918,9 @@ TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubjec
     const PlacedFaces none(size, {});
     const auto without = SubjectSegmentationEngine(none).segment(viewOf(frame));
     const auto with = SubjectSegmentationEngine(none, &subject::SubjectModels::shared()).segment(viewOf(frame));
-    ASSERT_TRUE(without && with);
-    EXPECT_EQ(with->found, SubjectSegmentationEngine::Found::attention);
-    ASSERT_EQ(without->found, SubjectSegmentationEngine::Found::object);
-    EXPECT_EQ(with->values, without->values);
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->found, SubjectSegmentationEngine::Found::object);
+    EXPECT_FALSE(with);
 }
 
 }  // namespace

@@ -115,8 +115,6 @@ constexpr double kGroundColourShare = 0.01;
 // than this share of the thickest part of its body.
 constexpr double kPerchShare = 0.4, kNeckShare = 0.4;
 constexpr int kMinPerchRadius = 2;
-// Smoothing of the attention map when it serves as the mask itself.
-constexpr double kAttentionSmoothing = 4.0;
 // The outline test: the colours just inside and just outside the outline are
 // compared over rings this deep (mask pixels), averaged this far along it; a
 // step of this many Lab units is seen at a glance. A thing shows such a step
@@ -495,7 +493,7 @@ cv::Mat offTheBand(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat& att
         }
     }
     if (best == 0) return {};
-    return fillHoles(regions == best, 0.005 * double(rgb.total()));
+    return fillHoles(regions == best, kHoleShare * double(rgb.total()));
 }
 
 // `object` less the perch it sits on: a branch, a stem or a rail that runs
@@ -659,10 +657,6 @@ bool runsAcrossTheFrame(const cv::Mat& object) {
     return reaches({0, 0, band, h}) && reaches({w - band, 0, band, h}) && !reaches({0, 0, w, band}) && !reaches({0, h - band, w, band});
 }
 
-bool standsApart(const cv::Mat& rgb, const cv::Mat& object) {
-    return cv::boundingRect(object).width < kBroad * object.cols || outlineStandsApart(rgb, object);
-}
-
 bool outlineStandsApart(const cv::Mat& rgb, const cv::Mat& object) {
     prepareLabTables();
     cv::Mat rgbf, lab;
@@ -703,12 +697,8 @@ bool outlineStandsApart(const cv::Mat& rgb, const cv::Mat& object) {
     return counted == 0 || clear >= kClearOutline * counted;
 }
 
-cv::Mat standingOut(const cv::Mat& attention) {
-    // Only what stands out: below the salient level nothing draws the eye.
-    cv::Mat soft = attention.clone();
-    soft.setTo(0, attention <= kSalientThreshold);
-    cv::GaussianBlur(soft, soft, cv::Size(0, 0), kAttentionSmoothing, kAttentionSmoothing, cv::BORDER_REPLICATE);
-    return soft;
+bool standsApart(const cv::Mat& rgb, const cv::Mat& object) {
+    return cv::boundingRect(object).width < kBroad * object.cols || outlineStandsApart(rgb, object);
 }
 
 bool standsOut(const cv::Mat& attention) {
@@ -798,7 +788,7 @@ cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
     const cv::Mat core = object & (labels == cv::GC_FGD);
     object = withoutEdgeRuns(rgb, object, core);  // 3.
     object = withoutPerch(object);                 // 4.
-    object = fillHoles(object, 0.005 * double(rgb.total()));  // 5.
+    object = fillHoles(object, kHoleShare * double(rgb.total()));  // 5.
     if (runsAcrossTheFrame(object)) {  // 6.
         if (cv::Mat thing = offTheBand(rgb, object, attention); !thing.empty()) object = thing;
     } else {

@@ -127,7 +127,7 @@ PersonSeeds personPrior(cv::Size size, const std::vector<cv::Rect2d>& faces, Fig
 cv::Mat refinePeople(const cv::Mat& rgb, const PersonSeeds& seeds) {
     const cv::Mat people = regionsTouching(grabCut(rgb, seeds.labels, seeds.learnFrom), seeds.faceCores);
     // Gaps between an arm and the body stay open; pores of fabric and hair close.
-    return fillHoles(people, 0.002 * double(rgb.total()));
+    return fillHoles(people, kPoreShare * double(rgb.total()));
 }
 
 }  // namespace vantrel::subject
