@@ -229,7 +229,7 @@ TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
     const cv::Mat picture = testing::modelProbePicture();
     const SubjectModels missing(dir);
     EXPECT_FALSE(missing.available());
-    EXPECT_FALSE(missing.detect(picture));
+    EXPECT_FALSE(missing.look(picture));
     EXPECT_TRUE(missing.personMap(picture).empty());
     EXPECT_TRUE(missing.foreground(picture).empty());
 
@@ -243,7 +243,7 @@ TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
     std::ofstream(dir / "selfie.pb", std::ios::binary) << std::string(5000, '\x7f');
     const SubjectModels damaged(dir);
     EXPECT_FALSE(damaged.available());
-    EXPECT_FALSE(damaged.detect(picture));
+    EXPECT_FALSE(damaged.look(picture));
     std::filesystem::remove_all(dir);
 }
 

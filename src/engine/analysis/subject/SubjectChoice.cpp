@@ -25,8 +25,7 @@ bool large(const Detection& d, cv::Size picture) {
     return d.box.area() >= kMinArea * looked * double(picture.width) * picture.height;
 }
 
-}  // namespace
-
+// How much a detection stands out in a picture of `picture`.
 double prominence(const Detection& d, cv::Size picture) {
     const double area = double(d.box.area()) / (double(picture.width) * picture.height);
     const double dx = (d.box.x + d.box.width / 2.0) / picture.width - 0.5;
@@ -34,6 +33,8 @@ double prominence(const Detection& d, cv::Size picture) {
     const double offCentre = std::hypot(dx, dy) / std::hypot(0.5, 0.5);
     return d.score * std::sqrt(std::max(area, 0.0)) * (1.0 - kOffCentre * offCentre);
 }
+
+}  // namespace
 
 std::optional<Choice> chooseSubject(const std::vector<Detection>& found, cv::Size picture) {
     if (picture.width <= 0 || picture.height <= 0) return std::nullopt;

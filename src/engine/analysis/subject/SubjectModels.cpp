@@ -273,12 +273,6 @@ void addFromTile(Sight& sight, const cv::Rect& tile, const std::vector<Detection
     }
 }
 
-std::optional<std::vector<Detection>> SubjectModels::detect(const cv::Mat& rgb) const {
-    auto heads = detectorHeads(rgb);
-    if (!heads) return std::nullopt;
-    return decodeDetections(*heads, rgb.size(), kMinScore);
-}
-
 std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
     auto heads = detectorHeads(rgb);
     if (!heads) return std::nullopt;

@@ -24,7 +24,7 @@ struct Detection {
     cv::Rect2f box;  // in the picture's pixels
     int label = 0;   // COCO class, 0 = person
     float score = 0;
-    bool inTile = false;  // found only by a closer look at a tile of a large frame: small and far
+    bool inTile = false;  // found by a closer look at a tile of a large frame: small and far
 };
 
 // `box` (in the pixels of a picture of `from`) on a grid of `to` over the same picture: the
@@ -123,8 +123,6 @@ public:
 
     // Head outputs of the detector on an 8-bit RGB picture, or nothing when unavailable.
     std::optional<std::vector<cv::Mat>> detectorHeads(const cv::Mat& rgb) const;
-    // The detections on an 8-bit RGB picture, or nothing when unavailable.
-    std::optional<std::vector<Detection>> detect(const cv::Mat& rgb) const;
     std::optional<Sight> look(const cv::Mat& rgb) const override;
     // At 256 x 256.
     cv::Mat personMap(const cv::Mat& rgb) const override;

@@ -24,9 +24,7 @@ constexpr int kMinFrameSide = 10;
 // A cut-out person or animal covers at least this much of the frame, and not all of it.
 constexpr double kMinPersonArea = 0.003;
 constexpr double kMaxPersonArea = 0.97;
-// A crop for the person segmentation first reaches this share of its group's
-// box beyond it on each side, and three times as far each time a figure runs on
-// to one of its sides.
+// A crop for the person segmentation reaches this share of its group's box beyond it on each side.
 constexpr float kPersonMargin = 0.25f;
 
 // Skin's chroma (8-bit YCrCb, light to dark skin under warm or cool light),
@@ -102,61 +100,42 @@ std::vector<cv::Rect> peoplesFaces(const FaceFinder& finder, const cv::Mat& rgb,
 
 cv::Rect enlarged(const cv::Rect2f& b, float by) { return cv::Rect(subject::enlarged(b, by)); }
 
-// Whether `map` (a crop's person map) is on at a side of the crop `crop` that lies inside `frame`.
-bool runsOnToASide(const cv::Mat& map, const cv::Rect& crop, const cv::Rect& frame) {
-    const cv::Mat on = map > subject::kStandsOut;
-    const int w = on.cols, h = on.rows;
-    return (crop.x > frame.x && cv::countNonZero(on.col(0))) || (crop.y > frame.y && cv::countNonZero(on.row(0))) ||
-           (crop.br().x < frame.br().x && cv::countNonZero(on.col(w - 1))) ||
-           (crop.br().y < frame.br().y && cv::countNonZero(on.row(h - 1)));
-}
-
-// The person map of the people in `boxes` (on `rgb`), at `size`. Each group of
-// touching boxes is segmented on one crop, squared up and reaching well beyond
-// the group, so the segmentation sees whole figures side by side; where a figure
-// still runs on to a side of the crop inside the frame, the crop grows, at last to
-// the whole frame, so no straight side of a crop becomes the edge of a figure. A
-// crop over more than half the frame is the frame. Small far figures that only a
-// tile showed are cut on their first crop: on a larger one the segmentation takes
-// the ground for them. Empty when the segmentation is unavailable.
+// The person map of the people in `boxes` (on `rgb`), at `size`. Each group of touching boxes
+// is segmented on one crop, squared up and reaching beyond the group, so the segmentation sees
+// whole figures side by side at the size it knows them; a crop over more than half the frame
+// is the frame. What a crop's side cuts off, the salient regions touching the figure bring
+// back. Empty when the segmentation is unavailable.
 cv::Mat peopleMap(const subject::Detector& detector, const cv::Mat& rgb, const std::vector<subject::Detection>& boxes, cv::Size size) {
     const cv::Rect frame({}, rgb.size());
-    struct Group {
-        cv::Rect box;
-        bool far;
-    };
-    std::vector<Group> groups;
+    std::vector<cv::Rect> groups;
     for (const subject::Detection& d : boxes) {
         if (subject::kindOf(d.label) != subject::Kind::person) continue;
-        Group group{cv::Rect(d.box) & frame, d.inTile};
+        cv::Rect group = cv::Rect(d.box) & frame;
         // Merge every group this box's neighbourhood touches.
         for (auto it = groups.begin(); it != groups.end();)
-            if ((enlarged(cv::Rect2f(it->box), kPersonMargin) & enlarged(cv::Rect2f(group.box), kPersonMargin)).area() > 0) {
-                group = {group.box | it->box, group.far && it->far};
+            if ((enlarged(cv::Rect2f(*it), kPersonMargin) & enlarged(cv::Rect2f(group), kPersonMargin)).area() > 0) {
+                group |= *it;
                 it = groups.erase(it);
             } else {
                 ++it;
             }
-        if (!group.box.empty()) groups.push_back(group);
+        if (!group.empty()) groups.push_back(group);
     }
     cv::Mat people = cv::Mat::zeros(size, CV_32F);
-    for (const auto& [group, far] : groups)
-        for (float reach = kPersonMargin;; reach *= 3) {
-            cv::Rect crop = enlarged(cv::Rect2f(group), reach);
-            const int side = std::max(crop.width, crop.height);
-            crop = cv::Rect((crop.tl() + crop.br()) / 2 - cv::Point(side / 2, side / 2), cv::Size(side, side)) & frame;
-            if (crop.area() * 2 > frame.area()) crop = frame;
-            const cv::Mat map = detector.personMap(rgb(crop));
-            if (map.empty()) return {};
-            if (!far && crop != frame && runsOnToASide(map, crop, frame)) continue;
-            const cv::Rect onMask = subject::onGrid(crop, rgb.size(), size);
-            if (onMask.empty()) break;
-            cv::Mat fitted;
-            cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
-            cv::Mat here = people(onMask);
-            cv::max(here, fitted, here);
-            break;
-        }
+    for (const cv::Rect& group : groups) {
+        cv::Rect crop = enlarged(cv::Rect2f(group), kPersonMargin);
+        const int side = std::max(crop.width, crop.height);
+        crop = cv::Rect((crop.tl() + crop.br()) / 2 - cv::Point(side / 2, side / 2), cv::Size(side, side)) & frame;
+        if (crop.area() * 2 > frame.area()) crop = frame;
+        const cv::Mat map = detector.personMap(rgb(crop));
+        if (map.empty()) return {};
+        const cv::Rect onMask = subject::onGrid(crop, rgb.size(), size);
+        if (onMask.empty()) continue;
+        cv::Mat fitted;
+        cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat here = people(onMask);
+        cv::max(here, fitted, here);
+    }
     return people;
 }
 
