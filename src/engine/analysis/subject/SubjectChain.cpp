@@ -5,7 +5,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "engine/analysis/subject/GrabCutRefinement.h"
-#include "engine/analysis/subject/ObjectSubject.h"
 
 namespace vantrel::subject {
 namespace {

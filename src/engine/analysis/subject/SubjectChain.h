@@ -24,7 +24,6 @@ inline constexpr float kStandsOut = 0.5f;
 inline constexpr float kBoxMargin = 0.25f;
 
 struct Evidence {
-    cv::Mat rgb;         // the picture on the mask's grid, 8-bit RGB
     cv::Mat foreground;  // the salient map on the mask's grid, 0 ... 1
     Sight sight;         // boxes in the pixels of a picture of `picture`
     cv::Size picture;

@@ -5,9 +5,7 @@
 // sees standing out, people from the person segmentation joined with it, the
 // detector's boxes as the evidence of which regions are things and of every
 // instance of a kind. Without them (a build without models, or files missing):
-// people from the faces a face finder sees (a figure drawn below each face,
-// refined by GrabCut); else animals the same way, from their faces; else the
-// main object (an attention map refined by GrabCut) where it stands apart.
+// the main object, an attention map refined by GrabCut, where it stands apart.
 
 #include <future>
 #include <optional>
@@ -21,7 +19,6 @@
 
 namespace vantrel {
 
-class FaceFinder;
 namespace subject {
 class Detector;
 }  // namespace subject
@@ -44,11 +41,10 @@ public:
         Found found = Found::object;
     };
 
-    // With OpenCV's face cascades and the models beside the program.
+    // With the models beside the program.
     SubjectSegmentationEngine();
-    // With `faces`, and `detector` unless none (then without it).
-    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::Detector* detector = nullptr)
-        : faces_(&faces), detector_(detector) {}
+    // With `detector`'s networks, or without any (none).
+    explicit SubjectSegmentationEngine(const subject::Detector* detector) : detector_(detector) {}
 
     static const SubjectSegmentationEngine& shared();
 
@@ -90,9 +86,8 @@ public:
     std::optional<Mask> segmentWorking(const cv::Mat& rgb) const;
 
 private:
-    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small) const;
+    static std::optional<Mask> withoutDetector(const cv::Mat& small);
 
-    const FaceFinder* faces_;
     const subject::Detector* detector_;
 };
 
