@@ -14,9 +14,9 @@ namespace {
 // sunlit ground, a cloud, a wet rock), does not. A subject over more than the last share is the
 // frame itself.
 constexpr float kSure = 0.9f;
+constexpr double kSpeck = 0.003, kWholeFrame = 0.95;
 // Below this the salient map sees nothing at all.
 constexpr float kFaint = 0.1f;
-constexpr double kSpeck = 0.003, kWholeFrame = 0.95;
 // A region goes with a box when it touches it and at least this share of it lies within the
 // box's reach: a region reaching far beyond is the ground it stands on.
 constexpr double kMostly = 0.5;
@@ -30,9 +30,10 @@ bool rides(const Detection& person, const Detection& thing) {
            (person.box & thing.box).area() >= kRiding * person.box.area();
 }
 
-// The connected regions of what stands out; labels from 1, 0 elsewhere.
+// The regions that stand out; labels from 1, 0 elsewhere. Parts are joined where the network
+// still half sees them (a bee's body beside its head) and kept where it sees them standing out.
 int standingOut(const cv::Mat& foreground, cv::Mat& labels) {
-    const int n = cv::connectedComponents(foreground > kStandsOut, labels, 8, CV_32S);
+    const int n = cv::connectedComponents(foreground > kStandsOut / 2, labels, 8, CV_32S);
     std::vector<int> sure(std::size_t(n), 0);
     for (int y = 0; y < labels.rows; ++y) {
         const int* l = labels.ptr<int>(y);
@@ -42,6 +43,7 @@ int standingOut(const cv::Mat& foreground, cv::Mat& labels) {
     const double least = kSpeck * double(foreground.total());
     for (int k = 1; k < n; ++k)
         if (sure[std::size_t(k)] < least) labels.setTo(0, labels == k);
+    labels.setTo(0, foreground <= kStandsOut);
     return n;
 }
 
