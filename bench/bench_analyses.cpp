@@ -19,7 +19,6 @@
 #include "engine/analysis/horizon/HorizonDetector.h"
 #include "engine/core/Image.h"
 #include "engine/analysis/SpotSamplingEngine.h"
-#include "engine/analysis/subject/FaceFinder.h"
 #include "engine/analysis/subject/SubjectModels.h"
 #include "engine/analysis/subject/SubjectSegmentationEngine.h"
 
@@ -106,13 +105,6 @@ void BM_SubjectDetect(benchmark::State& state) {
     const cv::Size size(6000, 4000);
     cv::Mat pixels = testing::mottledGround(size, 5, true);
     testing::drawPerson(pixels, {2900, 1500}, 800, {235, 235, 230, 255});
-    cv::Mat rgb;
-    cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
-    cv::resize(rgb, rgb, SubjectSegmentationEngine::workingSize(size.width, size.height), 0, 0, cv::INTER_AREA);
-    if (CascadeFaceFinder::shared().find(rgb).size() != 1) {
-        state.SkipWithError("the face cascades do not find the one face");
-        return;
-    }
     const Image frame = imageOf(pixels);
     pixels.release();
     // What loading the trained networks (on first use) and a first pass of each adds to the
@@ -132,6 +124,28 @@ void BM_SubjectDetect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SubjectDetect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
+
+// The salient-object network alone, on the working copy of the same 24 MP scan: the share of
+// BM_SubjectDetect it takes.
+void BM_SubjectDetectForegroundNetwork(benchmark::State& state) {
+    const cv::Size size(6000, 4000);
+    cv::Mat pixels = testing::mottledGround(size, 5, true);
+    testing::drawPerson(pixels, {2900, 1500}, 800, {235, 235, 230, 255});
+    cv::Mat rgb;
+    cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
+    cv::resize(rgb, rgb, SubjectSegmentationEngine::workingSize(size.width, size.height), 0, 0, cv::INTER_AREA);
+    const subject::SubjectModels& models = subject::SubjectModels::shared();
+    if (!models.available()) {
+        state.SkipWithError("the subject models are missing");
+        return;
+    }
+    for (auto _ : state) {
+        const cv::Mat map = models.foreground(rgb);
+        if (map.empty()) state.SkipWithError("no salient map");
+        benchmark::DoNotOptimize(map.data);
+    }
+}
+BENCHMARK(BM_SubjectDetectForegroundNetwork)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3);
 
 void BM_SpotSearch(benchmark::State& state) {
     const cv::Mat& s = scene();

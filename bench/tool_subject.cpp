@@ -10,8 +10,7 @@
 // are comments. Each photograph is loaded as the editor loads a scan and analysed on its proxy. It
 // passes when the mean mask is at least 0.6 inside its subject rectangles and at most 0.25 inside
 // its background rectangles; a photograph of kind "none" holds no subject that stands out (a
-// landscape), and passes when the detection says so (nothing, or the attention map the editor
-// reports as its fallback) and its mask stays at most 0.25 inside the background rectangles.
+// landscape), and passes when the detection finds nothing.
 // Prints one row per photograph and the shares for each kind; exits 1 when any share is
 // below 90 % (the frames without a subject apart), 2 when the table or a photograph cannot be read. With --draw, writes for each
 // photograph a PNG of the picture and, beside it, the mask, both with the rectangles drawn
@@ -126,7 +125,6 @@ const char* foundName(SubjectSegmentationEngine::Found found) {
         case SubjectSegmentationEngine::Found::person: return "person";
         case SubjectSegmentationEngine::Found::animal: return "animal";
         case SubjectSegmentationEngine::Found::object: return "object";
-        case SubjectSegmentationEngine::Found::attention: return "attention";
     }
     return "?";
 }
@@ -172,9 +170,7 @@ int main(int argc, char** argv) {
         cv::Mat values = cv::Mat::zeros(SubjectSegmentationEngine::kMaskLongSide, SubjectSegmentationEngine::kMaskLongSide, CV_32F);
         if (mask) values = cv::Mat(mask->height, mask->width, CV_32F, const_cast<float*>(mask->values.data())).clone();
         const double inside = meanInside(values, entry.subject), outside = meanInside(values, entry.background);
-        const bool distinct = mask && mask->found != SubjectSegmentationEngine::Found::attention;
-        const bool passed = entry.kind == kNone ? !distinct && outside <= kBackgroundCeiling
-                                                : mask && inside >= kSubjectFloor && outside <= kBackgroundCeiling;
+        const bool passed = entry.kind == kNone ? !mask : mask && inside >= kSubjectFloor && outside <= kBackgroundCeiling;
         all[entry.kind] += 1;
         passes[entry.kind] += passed;
         // The folder too: two packages may hold a "flower".

@@ -212,7 +212,9 @@ void DarkroomViewModel::applySubjectMask(const Uuid& frame, std::optional<Image>
         status_.clearIf(L10n::text("status.visionAnalyzing"));
         return;
     }
-    const bool found = mask.has_value();
+    // A mask of what merely draws the eye is no subject: it is neither kept nor graded, and the
+    // recipe stays as it was.
+    const bool found = mask.has_value() && distinct;
     if (found) subjectMasks_.store(frame, std::move(*mask));
 
     if (selectedPhotoID() == frame) {
@@ -220,23 +222,17 @@ void DarkroomViewModel::applySubjectMask(const Uuid& frame, std::optional<Image>
             EditParameters recipe = parameters_;
             gradeDetectedSubject(recipe.subjectMask);
             setParameters(std::move(recipe));
-            // Only what draws the eye, where no subject stands out: said as the fallback it is.
-            status_.showFrameNews(L10n::text(distinct ? "status.visionSuccess" : "status.visionFallback"));
-        } else {
-            status_.showFrameNews(L10n::text("status.visionFallback"));
+            requestRender(RenderQuality::final);
         }
-        requestRender(RenderQuality::final);
+        status_.showFrameNews(L10n::text(found ? "status.visionSuccess" : "status.visionFallback"));
         return;
     }
     // The user has moved on: the answer goes into the analysed frame's own
     // recipe, saved like any edit, and the frame now shown is left alone.
-    if (!found) {
-        setStatusMessage(L10n::text("status.visionFallbackOn", photo->title()));
-        return;
-    }
-    roll_.editStoredRecipes({*photo},
-                            [](EditParameters& recipe, const LoadedPhoto&) { gradeDetectedSubject(recipe.subjectMask); });
-    setStatusMessage(L10n::text(distinct ? "status.visionSuccessOn" : "status.visionFallbackOn", photo->title()));
+    if (found)
+        roll_.editStoredRecipes({*photo},
+                                [](EditParameters& recipe, const LoadedPhoto&) { gradeDetectedSubject(recipe.subjectMask); });
+    setStatusMessage(L10n::text(found ? "status.visionSuccessOn" : "status.visionFallbackOn", photo->title()));
 }
 
 void DarkroomViewModel::subjectMaskSettled(const Uuid& frame, bool found) {

@@ -14,8 +14,7 @@
 
 #include "common/PortraitScene.h"
 #include "common/SubjectModelsNeeded.h"
-#include "engine/analysis/subject/FaceFinder.h"
-#include "engine/analysis/subject/PersonPrior.h"
+#include "engine/analysis/subject/SubjectChain.h"
 #include "engine/analysis/subject/SubjectModels.h"
 #include "engine/analysis/subject/SubjectSegmentationEngine.h"
 #include "engine/core/Context.h"
@@ -100,33 +99,13 @@ TEST(SegmentationEngineTest, SegmentsADiscAndAFigureOnTexturedBackgrounds) {
             paint(frame, l.shape, l.colour);
             truth |= l.shape;
         }
-        const auto mask = SubjectSegmentationEngine::shared().segment(viewOf(frame));
+        const auto mask = SubjectSegmentationEngine(nullptr).segment(viewOf(frame));
         ASSERT_TRUE(mask.has_value()) << c.name;
         EXPECT_EQ(std::max(mask->width, mask->height), SubjectSegmentationEngine::kMaskLongSide);
         EXPECT_GE(iou(binaryAt(*mask, size), truth), 0.8) << c.name;
         for (float v : mask->values) ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
     }
 }
-
-// A face finder that reports the faces (of people, and of animals) the test placed, scaled to
-// the picture it is shown.
-class PlacedFaces final : public FaceFinder {
-public:
-    PlacedFaces(cv::Size frame, std::vector<cv::Rect> faces, std::vector<cv::Rect> animals = {})
-        : frame_(frame), faces_(std::move(faces)), animals_(std::move(animals)) {}
-    std::vector<cv::Rect> find(const cv::Mat& rgb) const override { return scaled(faces_, rgb); }
-    std::vector<cv::Rect> findAnimals(const cv::Mat& rgb) const override { return scaled(animals_, rgb); }
-
-private:
-    std::vector<cv::Rect> scaled(const std::vector<cv::Rect>& faces, const cv::Mat& rgb) const {
-        const double s = double(rgb.cols) / frame_.width;
-        std::vector<cv::Rect> out;
-        for (const cv::Rect& f : faces) out.emplace_back(int(f.x * s), int(f.y * s), int(f.width * s), int(f.height * s));
-        return out;
-    }
-    cv::Size frame_;
-    std::vector<cv::Rect> faces_, animals_;
-};
 
 // Mean of the mask (brought to `size`) where `where` is set.
 double meanWhere(const SubjectSegmentationEngine::Mask& mask, cv::Size size, const cv::Mat& where) {
@@ -136,117 +115,8 @@ double meanWhere(const SubjectSegmentationEngine::Mask& mask, cv::Size size, con
     return cv::mean(resized, where)[0];
 }
 
-TEST(SegmentationEngineTest, PeopleAreCutOutBelowTheirFacesAgainstFoliage) {
-    const cv::Size size(1500, 1000);
-    struct Person {
-        cv::Point face;
-        int width;
-        cv::Scalar shirt;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Person> people;
-    };
-    // A white T-shirt, a shirt as green as the leaves behind it, and two people side by side.
-    const std::vector<Case> cases = {
-        {"head and shoulders", {{{760, 330}, 220, {235, 235, 230, 255}}}},
-        {"green shirt", {{{700, 380}, 200, {70, 120, 60, 255}}}},
-        {"two people", {{{420, 420}, 150, {40, 50, 120, 255}}, {{1080, 380}, 160, {150, 40, 40, 255}}}},
-    };
-    for (const Case& c : cases) {
-        cv::Mat frame = mottledGround(size, 21, true);
-        cv::Mat truth = cv::Mat::zeros(size, CV_8U);
-        std::vector<cv::Rect> boxes;
-        for (const Person& p : c.people) {
-            testing::drawPerson(frame, p.face, p.width, p.shirt);
-            truth |= testing::figureShape(size, p.face, p.width);
-            boxes.push_back(testing::faceBox(p.face, p.width));
-        }
-        const PlacedFaces faces(size, boxes);
-        const auto mask = SubjectSegmentationEngine(faces).segment(viewOf(frame));
-        ASSERT_TRUE(mask.has_value()) << c.name;
-        EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::person) << c.name;
-        const cv::Mat found = binaryAt(*mask, size);
-        // The figure whole (the green shirt too, for it lies below a face), the leaves
-        // and their bright blobs left out.
-        EXPECT_GE(iou(found, truth), c.people[0].shirt[1] == 120 ? 0.75 : 0.85) << c.name;
-        EXPECT_LE(meanWhere(*mask, size, truth == 0), 0.05) << c.name;
-    }
-
-    // The seeds: the face's middle surely subject, the figure probably, the border bands far
-    // from it surely background; a face at the bottom edge is clipped, not a fault.
-    const cv::Size small(300, 200);
-    const auto seeds = subject::personPrior(small, {cv::Rect2d(130, 40, 40, 40), cv::Rect2d(20, 185, 30, 30)});
-    EXPECT_EQ(seeds.labels.at<std::uint8_t>(60, 150), cv::GC_FGD);
-    EXPECT_EQ(seeds.labels.at<std::uint8_t>(150, 150), cv::GC_PR_FGD);  // the torso
-    EXPECT_EQ(seeds.labels.at<std::uint8_t>(2, 290), cv::GC_BGD);
-    EXPECT_EQ(seeds.labels.at<std::uint8_t>(195, 30), cv::GC_FGD);
-    // Low on the torso the figure is probably the person but teaches nothing: a table or a
-    // counter hides the body there as often as not.
-    const auto bar = subject::personPrior(small, {cv::Rect2d(130, 20, 30, 30)});
-    EXPECT_EQ(bar.labels.at<std::uint8_t>(145, 145), cv::GC_PR_FGD);
-    EXPECT_EQ(bar.learnFrom.at<std::uint8_t>(145, 145), 0);
-    EXPECT_EQ(bar.learnFrom.at<std::uint8_t>(75, 145), 255);
-    // A close portrait's shoulders fill the frame: the little beside the head still teaches
-    // the background.
-    const auto close = subject::personPrior(small, {cv::Rect2d(110, 30, 80, 80)});
-    EXPECT_EQ(close.labels.at<std::uint8_t>(40, 60), cv::GC_PR_BGD);
-    EXPECT_EQ(close.learnFrom.at<std::uint8_t>(40, 60), 255);
-
-    // A cat found by its face, and no person: the figure below the face is a body wider and
-    // lower than a person's, of fur in two colours, cut out whole.
-    const cv::Size frame(1500, 1000);
-    cv::Mat cat = mottledGround(frame, 31, true);
-    cv::Mat body = cv::Mat::zeros(frame, CV_8U), chest = body.clone(), head = body.clone();
-    cv::ellipse(body, cv::Point(720, 640), cv::Size(360, 200), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::ellipse(chest, cv::Point(720, 560), cv::Size(110, 120), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::ellipse(head, cv::Point(720, 380), cv::Size(130, 115), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    for (int side : {-1, 1}) {
-        const std::vector<cv::Point> ear = {{720 + side * 60, 300}, {720 + side * 125, 300}, {720 + side * 110, 215}};
-        cv::fillPoly(head, std::vector<std::vector<cv::Point>>{ear}, cv::Scalar(255));
-    }
-    paint(cat, (body | head) > 0, {140, 95, 60});
-    paint(cat, chest > 0, {235, 230, 220});
-    const cv::Mat animal = (body | head | chest) > 0;
-    const PlacedFaces catFace(frame, {}, {cv::Rect(610, 290, 220, 200)});
-    const auto found = SubjectSegmentationEngine(catFace).segment(viewOf(cat));
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->found, SubjectSegmentationEngine::Found::animal);
-    EXPECT_GE(iou(binaryAt(*found, frame), animal), 0.8);
-    EXPECT_GE(meanWhere(*found, frame, (body > 0) & (chest == 0)), 0.8);
-    EXPECT_LE(meanWhere(*found, frame, animal == 0), 0.05);
-    // Beside the chest, two faces out, is the animal's body but not a person's.
-    const auto labelsOf = [&](subject::Figure f) { return subject::personPrior(small, {cv::Rect2d(130, 40, 40, 40)}, f).labels; };
-    EXPECT_EQ(labelsOf(subject::Figure::animal).at<std::uint8_t>(140, 80), cv::GC_PR_FGD);
-    EXPECT_NE(labelsOf(subject::Figure::person).at<std::uint8_t>(140, 80), cv::GC_PR_FGD);
-}
-
-TEST(SegmentationEngineTest, AFaceTheGrassDrawsDoesNotMakeAPerson) {
-    // A brown horse on sunlit grass; the finder reports a face on the grass between its legs,
-    // as the cascades do on such texture. No eyes, no skin's colour, grass beside it and
-    // below: no person. The horse, found as the object it is, is the subject.
-    const cv::Size size(1500, 1000);
-    cv::Mat frame = mottledGround(size, 41, true);
-    cv::Mat horse = cv::Mat::zeros(size, CV_8U);
-    cv::ellipse(horse, cv::Point(760, 430), cv::Size(300, 130), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::ellipse(horse, cv::Point(1110, 300), cv::Size(90, 60), -35, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::line(horse, {1010, 380}, {1080, 300}, cv::Scalar(255), 80);
-    for (int x : {540, 620, 900, 980}) cv::rectangle(horse, cv::Rect(x, 480, 45, 330), cv::Scalar(255), cv::FILLED);
-    paint(frame, horse > 0, {120, 70, 40});
-    const cv::Rect onGrass(700, 620, 110, 110);
-    const PlacedFaces grassFace(size, {onGrass});
-    const auto mask = SubjectSegmentationEngine(grassFace).segment(viewOf(frame));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::object);
-    EXPECT_GE(iou(binaryAt(*mask, size), horse > 0), 0.75);
-    cv::Mat grass = cv::Mat::zeros(size, CV_8U);
-    grass(onGrass).setTo(255);
-    EXPECT_LE(meanWhere(*mask, size, grass & (horse == 0)), 0.1);
-}
-
 TEST(SegmentationEngineTest, ABirdOnABranchIsCutWithoutTheBranchRunningToTheEdge) {
-    const PlacedFaces none({1200, 800}, {});
-    const SubjectSegmentationEngine engine(none);
+    const SubjectSegmentationEngine engine(nullptr);
     // A kingfisher on a twig that runs out of the frame's right edge, before a pale, soft ground.
     cv::Mat frame(800, 1200, CV_8UC4, cv::Scalar(200, 210, 190, 255));
     cv::Mat grain(frame.size(), CV_8UC4);
@@ -292,8 +162,7 @@ cv::Mat shadedHillsideWithSunlitPatches(cv::Size size, std::vector<cv::Mat>& pat
 }
 
 TEST(SegmentationEngineTest, TheGroundAThingStandsOnIsNotTheThing) {
-    const PlacedFaces none({1200, 800}, {});
-    const SubjectSegmentationEngine engine(none);
+    const SubjectSegmentationEngine engine(nullptr);
     struct Case {
         const char* name;
         cv::Mat frame, thing, ground;
@@ -357,78 +226,13 @@ TEST(SegmentationEngineTest, TheGroundAThingStandsOnIsNotTheThing) {
     for (const Case& c : cases) {
         const auto mask = engine.segment(viewOf(c.frame));
         ASSERT_TRUE(mask.has_value()) << c.name;
-        EXPECT_NE(mask->found, SubjectSegmentationEngine::Found::attention) << c.name;
         EXPECT_GE(meanWhere(*mask, c.frame.size(), c.thing), 0.8) << c.name;
         EXPECT_LE(meanWhere(*mask, c.frame.size(), c.ground), 0.1) << c.name;
-    }
-
-    // A slim fireman before the shaded hillside, narrower than the figure drawn below his
-    // face: a sunlit patch inside that figure, beside him, teaches the person its colours. It
-    // hangs on him only by a sunlit sliver of grass and is the ground.
-    const cv::Size size(1200, 800);
-    cv::Mat frame(size, CV_8UC4, cv::Scalar(45, 70, 40, 255));
-    cv::Mat grain(size, CV_8UC4);
-    cv::randn(grain, cv::Scalar::all(0), cv::Scalar(6, 6, 6, 0));
-    frame += grain;
-    cv::Mat lit = cv::Mat::zeros(size, CV_8U), fireman = lit.clone();
-    cv::rectangle(lit, cv::Rect(600, 380, 90, 200), cv::Scalar(255), cv::FILLED);
-    cv::rectangle(lit, cv::Rect(540, 470, 70, 20), cv::Scalar(255), cv::FILLED);
-    paint(frame, lit > 0, {175, 200, 120});
-    cv::randn(grain, cv::Scalar::all(0), cv::Scalar(12, 12, 12, 0));
-    cv::Mat textured = frame + grain;
-    textured.copyTo(frame, lit);
-    const cv::Point face(480, 260);
-    cv::ellipse(fireman, face + cv::Point(0, -24), cv::Size(67, 74), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::ellipse(fireman, face + cv::Point(0, 6), cv::Size(60, 77), 0, 0, 360, cv::Scalar(255), cv::FILLED);
-    cv::rectangle(fireman, cv::Rect(face.x - 70, face.y + 100, 140, 440), cv::Scalar(255), cv::FILLED);
-    frame.setTo(cv::Scalar(215, 170, 30, 255), fireman);
-    testing::drawFace(frame, face, 120);
-    const auto mask = SubjectSegmentationEngine(PlacedFaces(size, {testing::faceBox(face, 120)})).segment(viewOf(frame));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::person);
-    EXPECT_GE(meanWhere(*mask, size, fireman), 0.8);
-    EXPECT_LE(meanWhere(*mask, size, lit & (fireman == 0)), 0.1);
-}
-
-TEST(SegmentationEngineTest, TheFacesOfAGroupInProfileJoinTheOneSeenFromTheFront) {
-    // Two faces turned aside beside one that looks at the camera: all three are the group's.
-    const std::vector<cv::Rect> frontal{{400, 200, 60, 60}}, profile{{200, 210, 55, 55}, {600, 190, 58, 58}};
-    EXPECT_EQ(CascadeFaceFinder::gathered(frontal, {}, profile).size(), 3u);
-    // The sensitive cascade's finds stand in for the frontal ones, profiles beside them too.
-    EXPECT_EQ(CascadeFaceFinder::gathered({}, frontal, profile).size(), 3u);
-    // A face found both from the front and turned aside is one face.
-    EXPECT_EQ(CascadeFaceFinder::gathered(frontal, {}, {{405, 205, 60, 60}}).size(), 1u);
-    EXPECT_EQ(CascadeFaceFinder::gathered({}, {}, profile).size(), 2u);
-    // Heads bent over (a player over the table) that only the lenient search sees join a group
-    // found already, and make none on their own: alone, that search answers to fur and wood.
-    const std::vector<cv::Rect> bent{{800, 260, 50, 80}, {205, 215, 52, 52}};
-    EXPECT_EQ(CascadeFaceFinder::gathered({}, {}, {profile[1]}, bent).size(), 3u);
-    EXPECT_EQ(CascadeFaceFinder::gathered(frontal, {}, {}, bent).size(), 3u);
-    EXPECT_TRUE(CascadeFaceFinder::gathered({}, {}, {}, bent).empty());
-
-    // Cut out, the three people are all in the mask.
-    const cv::Size size(1500, 1000);
-    cv::Mat frame = mottledGround(size, 23, true);
-    cv::Mat truth = cv::Mat::zeros(size, CV_8U);
-    std::vector<cv::Rect> boxes;
-    for (const auto& [x, shirt] : {std::pair{330, cv::Scalar(40, 50, 120, 255)}, std::pair{750, cv::Scalar(150, 40, 40, 255)},
-                                   std::pair{1170, cv::Scalar(200, 200, 190, 255)}}) {
-        testing::drawPerson(frame, {x, 360}, 150, shirt);
-        truth |= testing::figureShape(size, {x, 360}, 150);
-        boxes.push_back(testing::faceBox({x, 360}, 150));
-    }
-    const auto mask = SubjectSegmentationEngine(PlacedFaces(size, boxes)).segment(viewOf(frame));
-    ASSERT_TRUE(mask.has_value());
-    for (const cv::Rect& b : boxes) {
-        cv::Mat face = cv::Mat::zeros(size, CV_8U);
-        face(b).setTo(255);
-        EXPECT_GE(meanWhere(*mask, size, face & truth), 0.8) << b.x;
     }
 }
 
 TEST(SegmentationEngineTest, FindsTheObjectOnAPlainGround) {
-    const PlacedFaces none({1200, 800}, {});
-    const SubjectSegmentationEngine engine(none);
+    const SubjectSegmentationEngine engine(nullptr);
     // A red mug with its handle, off the middle, on a plain light ground with a little grain.
     cv::Mat ground(800, 1200, CV_8UC4, cv::Scalar(225, 215, 195, 255));
     cv::Mat grain(ground.size(), CV_8UC4);
@@ -527,17 +331,12 @@ cv::Mat hillsUnderASky(cv::Size size) {
     return frame;
 }
 
-TEST(SegmentationEngineTest, ALandscapeWithoutASubjectIsReportedAsTheFallback) {
-    const PlacedFaces none({1200, 800}, {});
-    const SubjectSegmentationEngine engine(none);
+TEST(SegmentationEngineTest, ALandscapeWithoutASubjectHasNone) {
+    const SubjectSegmentationEngine engine(nullptr);
     // The hills differ from the sky and the field, but they are a band of the scene that runs
-    // out of the frame on both sides, not a thing in it: no distinct subject, and the mask of
-    // what draws the eye covers little of the frame.
+    // out of the frame on both sides, not a thing in it: no subject, no mask.
     const cv::Mat hills = hillsUnderASky({1200, 800});
-    const auto mask = engine.segment(viewOf(hills));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
-    EXPECT_LE(meanWhere(*mask, hills.size(), cv::Mat(hills.size(), CV_8U, cv::Scalar(255))), 0.25);
+    EXPECT_FALSE(engine.segment(viewOf(hills)));
     // A thing standing on those hills is a subject.
     cv::Mat withHouse = hills.clone();
     cv::Mat house = cv::Mat::zeros(hills.size(), CV_8U);
@@ -569,15 +368,10 @@ cv::Mat hazeOverAField(cv::Size size) {
 }
 
 TEST(SegmentationEngineTest, HazeFadingIntoTheSceneIsNoSubject) {
-    const PlacedFaces none({1200, 800}, {});
-    const SubjectSegmentationEngine engine(none);
+    const SubjectSegmentationEngine engine(nullptr);
     // The haze differs from the frame's border and draws the eye, but no outline sets it apart
-    // from the sky and the field: the fallback, its mask over a small share of the frame.
-    const cv::Mat haze = hazeOverAField({1200, 800});
-    const auto mask = engine.segment(viewOf(haze));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, SubjectSegmentationEngine::Found::attention);
-    EXPECT_LE(meanWhere(*mask, haze.size(), cv::Mat(haze.size(), CV_8U, cv::Scalar(255))), 0.25);
+    // from the sky and the field: no subject.
+    EXPECT_FALSE(engine.segment(viewOf(hazeOverAField({1200, 800}))));
 }
 
 Image imageOf(const cv::Mat& rgba) {
@@ -668,36 +462,12 @@ TEST(SegmentationEngineTest, ProxyAndFullImageGiveTheSameMaskEveryTime) {
     EXPECT_EQ(cv::countNonZero(ma != mc), 0);
 }
 
-TEST(SegmentationEngineTest, FaceCascadesFindADrawnFaceAndGiveNoneWhenMissingOrDamaged) {
-    const CascadeFaceFinder& cascades = CascadeFaceFinder::shared();
-    if (cascades.folder().empty()) GTEST_SKIP() << "the opencv-data cascades are not installed";
-    // Through the path the editor takes: the image's mask, analysed at the working size.
-    const cv::Size size(3000, 2000);
-    cv::Mat pixels = mottledGround(size, 8, true);
-    testing::drawPerson(pixels, {1500, 700}, 420, {230, 230, 225, 255});
-    const auto mask = SubjectSegmentationEngine::shared().generateMask(imageOf(pixels)).get();
-    ASSERT_TRUE(mask.has_value());
-    const cv::Mat values = maskValues(*mask, mask->extent());
-    EXPECT_GE(iou(values >= 0.5f, testing::figureShape(size, {1500, 700}, 420)), 0.85);
-
-    cv::Mat rgb;
-    cv::cvtColor(pixels, rgb, cv::COLOR_RGBA2RGB);
-    cv::resize(rgb, rgb, SubjectSegmentationEngine::workingSize(size.width, size.height), 0, 0, cv::INTER_AREA);
-    EXPECT_EQ(cascades.find(rgb).size(), 1u);
-    // No folder with the cascades, or a damaged one: no faces, no failure.
-    const std::filesystem::path damaged = std::filesystem::temp_directory_path() / "vantrel-damaged-cascades";
-    std::filesystem::create_directories(damaged / "haarcascades");
-    std::ofstream(damaged / "haarcascades/haarcascade_frontalface_alt2.xml") << "<opencv_storage><cascade>";
-    EXPECT_TRUE(CascadeFaceFinder({damaged.string()}).find(rgb).empty());
-    EXPECT_TRUE(CascadeFaceFinder({(damaged / "nothing").string()}).find(rgb).empty());
-    std::filesystem::remove_all(damaged);
-}
-
-// A detector that sees what a test plants, and a person segmentation that takes the red
-// figures of the scenes for people, whatever crop it is shown.
+// The networks as a test plants them: the detector's sight, a salient map (stretched onto the
+// picture it is shown), and a person segmentation that takes the red of the scenes for people,
+// whatever crop it is shown.
 class PlantedSight final : public subject::Detector {
 public:
-    explicit PlantedSight(subject::Sight sight) : sight_(std::move(sight)) {}
+    PlantedSight(subject::Sight sight, cv::Mat salient) : sight_(std::move(sight)), salient_(std::move(salient)) {}
     std::optional<subject::Sight> look(const cv::Mat&) const override { return sight_; }
     cv::Mat personMap(const cv::Mat& rgb) const override {
         std::vector<cv::Mat> c;
@@ -707,9 +477,11 @@ public:
         cv::resize(map, map, {subject::kPersonSide, subject::kPersonSide}, 0, 0, cv::INTER_AREA);
         return map;
     }
+    cv::Mat foreground(const cv::Mat&) const override { return salient_; }
 
 private:
     subject::Sight sight_;
+    cv::Mat salient_;
 };
 
 // A standing figure (head, body, legs) `height` tall from `top`, centred on `x`; 255 inside.
@@ -738,10 +510,30 @@ cv::Mat beast(cv::Size size, int left, int top, int length) {
     return shape;
 }
 
-// The detector's coarse map of a kind over `truth`: its grid of cells, each as sure as it is covered.
-cv::Mat coarseMap(const cv::Mat& truth) {
+// A car `length` long from `left`, its wheels on the line `ground`; 255 inside.
+cv::Mat car(cv::Size size, int left, int ground, int length) {
+    cv::Mat shape = cv::Mat::zeros(size, CV_8U);
+    const double u = length / 100.0;
+    const auto at = [&](double dx, double dy) { return cv::Point(left + int(dx * u), ground + int(dy * u)); };
+    cv::rectangle(shape, at(0, -30), at(100, -8), cv::Scalar(255), cv::FILLED);
+    cv::fillConvexPoly(shape, std::vector<cv::Point>{at(20, -30), at(32, -48), at(70, -48), at(82, -30)}, cv::Scalar(255));
+    for (double wheel : {20.0, 80.0}) cv::circle(shape, at(wheel, -9), int(9 * u), cv::Scalar(255), cv::FILLED);
+    return shape;
+}
+
+// The salient map a network would give for `truth` (255 inside), blurred a little, at its side.
+cv::Mat salientOf(const cv::Mat& truth, double strength = 1.0) {
     cv::Mat map;
-    cv::Mat(truth > 0).convertTo(map, CV_32F, 0.7 / 255.0);
+    truth.convertTo(map, CV_32F, strength / 255.0);
+    cv::resize(map, map, {subject::kForegroundSide, subject::kForegroundSide}, 0, 0, cv::INTER_AREA);
+    cv::GaussianBlur(map, map, {0, 0}, 1.0);
+    return map;
+}
+
+// The detector's coarse map of a kind over `truth`: its grid of cells, each as sure as it is covered.
+cv::Mat coarseMap(const cv::Mat& truth, double strength = 0.7) {
+    cv::Mat map;
+    cv::Mat(truth > 0).convertTo(map, CV_32F, strength / 255.0);
     cv::resize(map, map, {26, 26}, 0, 0, cv::INTER_AREA);
     cv::resize(map, map, {52, 52}, 0, 0, cv::INTER_LINEAR);
     return map;
@@ -752,106 +544,93 @@ subject::Detection seen(const cv::Mat& shape, int label, float score, cv::Rect2f
     return {{b.x + trim.x, b.y + trim.y, b.width + trim.width, b.height + trim.height}, label, score};
 }
 
-TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAndFollowsTheFigure) {
+TEST(SegmentationEngineTest, TheChainTakesWhatStandsOutAsTheBoxesAndThePeopleShowIt) {
     const cv::Size size(1200, 800);
     const cv::Vec3b red(200, 45, 50), brown(120, 90, 60);
-    const PlacedFaces none(size, {});
     using F = SubjectSegmentationEngine::Found;
     struct Row {
         const char* what;
-        cv::Mat frame, truth;
+        cv::Mat frame, truth, salient;  // salient: what the network sees standing out (255)
         subject::Sight sight;
-        F found;
-        double leastOverlap;
+        std::optional<F> found;  // none: no subject
+        cv::Mat ground = {};     // what must stay out of the mask (255)
+        double leastOverlap = 0.75;
     };
     std::vector<Row> rows;
-    {  // One person, the box short of the feet: the crop must not end the legs.
-        Row r{"one person, a short box", testing::mottledGround(size, 3), standing(size, 600, 120, 600), {}, F::person, 0.95};
-        paint(r.frame, r.truth, red);
-        r.sight.found = {seen(r.truth, 0, 0.8f, {0, 0, 0, -150})};
+    {  // A grey car on grey tarmac, its box loose; a bright sign far from it stands out too.
+        Row r{"a vehicle in its ground's colours", mottledGround(size, 3), car(size, 300, 600, 520), {}, {}, F::object};
+        paint(r.frame, r.truth, {128, 126, 124});
+        const cv::Mat sign = discShape(size, {1050, 150}, 60);
+        paint(r.frame, sign, {240, 220, 40});
+        r.salient = r.truth | sign;
+        r.sight.found = {seen(r.truth, 2, 0.7f, {-40, -30, 80, 50})};
+        r.ground = sign;
         rows.push_back(std::move(r));
     }
-    {  // Four people side by side, touching; two of them seen less surely as they overlap.
-        Row r{"a group of four", testing::mottledGround(size, 4), cv::Mat::zeros(size, CV_8U), {}, F::person, 0.9};
-        const float scores[] = {0.8f, 0.41f, 0.75f, 0.45f};
-        for (int k = 0; k < 4; ++k) {
-            const cv::Mat one = standing(size, 330 + 180 * k, 150 + 20 * (k % 2), 560);
-            r.truth |= one;
-            paint(r.frame, one, red);
-            r.sight.found.push_back(seen(one, 0, scores[k]));
-        }
-        rows.push_back(std::move(r));
-    }
-    {  // A herd of three, the young one read as another animal.
-        Row r{"a herd", testing::mottledGround(size, 5), cv::Mat::zeros(size, CV_8U), {}, F::animal, 0.9};
-        const int lefts[] = {60, 440, 820}, lengths[] = {320, 300, 260};
-        const std::pair<int, float> labels[] = {{17, 0.7f}, {17, 0.6f}, {19, 0.4f}};
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat one = beast(size, lefts[k], 360 + (320 - lengths[k]) / 2, lengths[k]);
-            r.truth |= one;
-            paint(r.frame, one, brown);
-            r.sight.found.push_back(seen(one, labels[k].first, labels[k].second));
-        }
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
-        rows.push_back(std::move(r));
-    }
-    {  // An animal on ground of nearly its colour, its box loose below and short of its head.
-        Row r{"an animal on its own colour", testing::mottledGround(size, 6), beast(size, 280, 330, 650), {}, F::animal, 0.8};
-        r.frame.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p = {std::uint8_t(p[0] + 70), std::uint8_t(p[1] + 5), std::uint8_t(p[2] + 20), 255}; });
-        paint(r.frame, r.truth, {150, 105, 70});
-        r.sight.found = {seen(r.truth, 21, 0.7f, {70, 90, 80, 40})};
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
-        rows.push_back(std::move(r));
-    }
-    {  // An animal whose box fills the frame says nothing of where it ends: it is cut out as an object is.
-        Row r{"a box filling the frame", testing::mottledGround(size, 7), beast(size, 220, 300, 750), {}, F::object, 0.8};
+    {  // A mother and her young, the cub read as another animal at a lower score, apart from her.
+        const cv::Mat mother = beast(size, 120, 330, 520), cub = beast(size, 780, 470, 220);
+        Row r{"a mother and young", mottledGround(size, 5), mother | cub, mother | cub, {}, F::animal};
         paint(r.frame, r.truth, brown);
-        r.sight.found = {{{0, 0, 1200, 800}, 16, 0.8f}};
-        r.sight.kinds[int(subject::Kind::animal)] = coarseMap(r.truth);
+        r.sight.found = {seen(mother, 21, 0.8f), seen(cub, 19, 0.42f)};
         rows.push_back(std::move(r));
     }
-    {  // A thing the detector reads nearly as surely as a person or a dog.
-        Row r{"a thing of an open kind", testing::mottledGround(size, 8), standing(size, 600, 150, 550), {}, F::object, 0.9};
+    {  // A rider on a bicycle: the person seen surely, the bicycle under them less so.
+        const cv::Mat rider = standing(size, 600, 150, 420);
+        cv::Mat bicycle = cv::Mat::zeros(size, CV_8U);
+        for (int x : {470, 730}) cv::circle(bicycle, {x, 600}, 85, cv::Scalar(255), 14);
+        cv::line(bicycle, {470, 600}, {730, 600}, cv::Scalar(255), 14);
+        cv::line(bicycle, {600, 470}, {730, 600}, cv::Scalar(255), 14);
+        Row r{"a rider on a vehicle", mottledGround(size, 6), rider | bicycle, rider | bicycle, {}, F::person};
+        paint(r.frame, rider, red);
+        paint(r.frame, bicycle, {40, 40, 45});
+        r.sight.found = {seen(rider, 0, 0.8f), seen(bicycle, 1, 0.55f)};
+        rows.push_back(std::move(r));
+    }
+    {  // A far small person only a tile showed, standing on a red track that runs out of the
+       // frame; the salient map sees nothing of either.
+        const cv::Mat person = standing(size, 700, 420, 48);
+        cv::Mat track = cv::Mat::zeros(size, CV_8U);
+        cv::rectangle(track, cv::Rect(0, 466, 1200, 60), cv::Scalar(255), cv::FILLED);
+        Row r{"a far small person", mottledGround(size, 7), person, cv::Mat::zeros(size, CV_8U), {}, F::person};
+        paint(r.frame, track, {190, 60, 60});
+        paint(r.frame, person, red);
+        subject::Detection far = seen(person, 0, 0.6f);
+        far.inTile = true;
+        r.sight.found = {far};
+        cv::Mat near = cv::Mat::zeros(size, CV_8U);
+        near(cv::Rect(subject::enlarged(far.box, 0.5f)) & cv::Rect({}, size)).setTo(255);
+        r.ground = track & ~near;
+        r.leastOverlap = 0.5;  // a few mask pixels wide
+        rows.push_back(std::move(r));
+    }
+    {  // A thing the detector has no class for, standing out, that it sees faintly: a subject.
+        Row r{"a thing of no known kind", mottledGround(size, 8), discShape(size, {600, 400}, 150), {}, {}, F::object};
         paint(r.frame, r.truth, {90, 90, 200});
-        r.sight.found = {seen(r.truth, 0, 0.6f), seen(r.truth, 16, 0.55f)};
+        r.salient = r.truth;
+        r.sight.kinds[int(subject::Kind::other)] = coarseMap(r.truth, 0.2);
         rows.push_back(std::move(r));
     }
-    const auto check = [&](const Row& row) {
-        SCOPED_TRACE(row.what);
-        const PlantedSight sight(row.sight);
-        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(row.frame));
-        ASSERT_TRUE(mask.has_value());
-        EXPECT_EQ(mask->found, row.found);
-        EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
-        // What a short box misses (legs, a head, a tail) is kept all the same.
-        cv::Mat beyond = row.truth.clone();
-        for (const subject::Detection& d : row.sight.found) beyond(cv::Rect(d.box) & cv::Rect({}, size)).setTo(0);
-        EXPECT_GE(cv::countNonZero(beyond) ? meanWhere(*mask, size, beyond) : 1.0, 0.6);
-    };
-    for (const Row& row : rows) check(row);
-
-    // The detector sees no person, animal or vehicle: the thing the method without it finds
-    // is a subject where the detector sees it as something, however faintly, and none where
-    // it sees nothing at all there.
-    const Row& thing = rows.back();
-    subject::Sight faint{{}, {}};
-    for (double scale : {0.2, 0.0}) {
-        faint.kinds[int(subject::Kind::other)] = coarseMap(thing.truth) * (scale / 0.7);
-        const PlantedSight sight(faint);
-        const auto mask = SubjectSegmentationEngine(none, &sight).segment(viewOf(thing.frame));
-        ASSERT_TRUE(mask.has_value());
-        EXPECT_EQ(mask->found, scale > 0 ? F::object : F::attention);
+    {  // The same where the detector sees nothing at all (a mass of cloud), and a frame whose
+       // salient map stands out nowhere: none.
+        Row r{"a region nothing is seen in", rows.back().frame, rows.back().truth, rows.back().truth, {}, std::nullopt};
+        rows.push_back(std::move(r));
+        Row weak{"nothing stands out", mottledGround(size, 9), cv::Mat::zeros(size, CV_8U), {}, {}, std::nullopt};
+        weak.salient = discShape(size, {600, 400}, 200) / 255 * 100;  // under half as sure anywhere
+        weak.sight.kinds[int(subject::Kind::other)] = coarseMap(discShape(size, {600, 400}, 200), 0.5);
+        rows.push_back(std::move(weak));
     }
-
-    // The detector saw a person, but its boxes leave no ground and the segmentation finds
-    // nobody: the face the finder sees still makes a person.
-    cv::Mat frame = testing::mottledGround(size, 9, true);
-    testing::drawPerson(frame, {600, 300}, 200, {235, 235, 230, 255});
-    const PlacedFaces face(size, {testing::faceBox({600, 300}, 200)});
-    const PlantedSight person(subject::Sight{{{{10, 10, 1180, 780}, 0, 0.7f}}, {}});
-    const auto mask = SubjectSegmentationEngine(face, &person).segment(viewOf(frame));
-    ASSERT_TRUE(mask.has_value());
-    EXPECT_EQ(mask->found, F::person);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PlantedSight sight(row.sight, salientOf(row.salient));
+        const auto mask = SubjectSegmentationEngine(&sight).segment(viewOf(row.frame));
+        ASSERT_EQ(mask.has_value(), row.found.has_value());
+        if (!mask) continue;
+        EXPECT_EQ(mask->found, *row.found);
+        EXPECT_GE(iou(binaryAt(*mask, size), row.truth), row.leastOverlap);
+        if (!row.ground.empty()) {
+            EXPECT_LE(meanWhere(*mask, size, row.ground), 0.05);
+        }
+    }
 }
 
 }  // namespace
@@ -861,46 +640,34 @@ TEST(SegmentationEngineTest, TheCutFromPlantedDetectionsTakesEveryMemberWholeAnd
 namespace vantrel {
 namespace {
 
-TEST(SegmentationEngineTest, WithTheDetectorModelsOrWithoutThem) {
-    const cv::Size size(1500, 1000);
-    cv::Mat frame = testing::mottledGround(size, 21, true);
-    testing::drawPerson(frame, {760, 330}, 220, {235, 235, 230, 255});
-    const PlacedFaces face(size, {testing::faceBox({760, 330}, 220)});
-    const auto today = SubjectSegmentationEngine(face).segment(viewOf(frame));
-    ASSERT_TRUE(today.has_value());
-    ASSERT_EQ(today->found, SubjectSegmentationEngine::Found::person);
-
-    // Missing or damaged model files: today's method alone, the same mask, no crash.
+TEST(SegmentationEngineTest, MissingOrDamagedModelsLeaveTheMethodWithoutThem) {
+    const cv::Size size(1200, 800);
+    cv::Mat frame = testing::mottledGround(size, 21);
+    paint(frame, discShape(size, {620, 420}, 220), {230, 200, 60});
+    const auto without = SubjectSegmentationEngine(nullptr).segment(viewOf(frame));
+    ASSERT_TRUE(without.has_value());
+    // Missing or damaged model files: the method without them, the same mask, no crash.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vantrel-engine-models-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const subject::SubjectModels missing(dir);
-    const auto withoutModels = SubjectSegmentationEngine(face, &missing).segment(viewOf(frame));
-    ASSERT_TRUE(withoutModels.has_value());
-    EXPECT_EQ(withoutModels->found, today->found);
-    EXPECT_EQ(withoutModels->values, today->values);
+    const auto withMissing = SubjectSegmentationEngine(&missing).segment(viewOf(frame));
+    ASSERT_TRUE(withMissing.has_value());
+    EXPECT_EQ(withMissing->values, without->values);
     std::ofstream(dir / "nanodet.pb", std::ios::binary) << std::string(4096, '\x01');
     std::ofstream(dir / "selfie.pb", std::ios::binary) << std::string(4096, '\x02');
+    std::ofstream(dir / "u2netp.onnx", std::ios::binary) << std::string(4096, '\x03');
     const subject::SubjectModels damaged(dir);
-    const auto withDamaged = SubjectSegmentationEngine(face, &damaged).segment(viewOf(frame));
+    const auto withDamaged = SubjectSegmentationEngine(&damaged).segment(viewOf(frame));
     ASSERT_TRUE(withDamaged.has_value());
-    EXPECT_EQ(withDamaged->values, today->values);
+    EXPECT_EQ(withDamaged->values, without->values);
     std::filesystem::remove_all(dir);
-
-    // With the models: the detector does not take the drawing for a person, so the face the
-    // finder reports there does not by itself make the frame a portrait.
-    VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
-    const subject::SubjectModels& models = subject::SubjectModels::shared();
-    ASSERT_TRUE(models.available());
-    const auto withModels = SubjectSegmentationEngine(face, &models).segment(viewOf(frame));
-    ASSERT_TRUE(withModels.has_value());
-    EXPECT_NE(withModels->found, SubjectSegmentationEngine::Found::person);
 }
 
 TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubject) {
     VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
-    // Blades of grass with a sunlit patch: the method without the detector takes the patch for
-    // an object; where the detector looked and saw nothing it knows, its fading outline makes
-    // it no subject, with the same mask.
+    // Blades of grass with a sunlit patch: the method without the networks takes the patch for
+    // an object; nothing in it stands out to the salient-object network, so with them the frame
+    // has no subject.
     const cv::Size size(1200, 800);
     cv::Mat frame(size, CV_8UC4, cv::Scalar(60, 120, 40, 255));
     cv::RNG rng(7);
@@ -913,13 +680,11 @@ TEST(SegmentationEngineTest, WhereTheDetectorFindsNothingAPatchOfGrassIsNoSubjec
     cv::ellipse(light, {700, 350}, {260, 160}, 10, 0, 360, cv::Scalar(40, 45, 20, 0), cv::FILLED);
     cv::GaussianBlur(light, light, {0, 0}, 60);
     frame += light;
-    const PlacedFaces none(size, {});
-    const auto without = SubjectSegmentationEngine(none).segment(viewOf(frame));
-    const auto with = SubjectSegmentationEngine(none, &subject::SubjectModels::shared()).segment(viewOf(frame));
-    ASSERT_TRUE(without && with);
-    EXPECT_EQ(with->found, SubjectSegmentationEngine::Found::attention);
-    ASSERT_EQ(without->found, SubjectSegmentationEngine::Found::object);
-    EXPECT_EQ(with->values, without->values);
+    const auto without = SubjectSegmentationEngine(nullptr).segment(viewOf(frame));
+    const auto with = SubjectSegmentationEngine(&subject::SubjectModels::shared()).segment(viewOf(frame));
+    ASSERT_TRUE(without);
+    EXPECT_EQ(without->found, SubjectSegmentationEngine::Found::object);
+    EXPECT_FALSE(with);
 }
 
 }  // namespace

@@ -113,6 +113,76 @@ TEST(SubjectModels, ChoosesTheMostProminentKindWithItsCompanions) {
     EXPECT_FALSE(chooseSubject({box(56, 0.9f, 500, 250, 300, 300), box(0, 0.3f, 400, 100, 300, 600)}, picture));
 }
 
+TEST(SubjectModels, ATileAddsOnlySmallWholeThingsTheWholeLookMissedButSawFaintly) {
+    const cv::Size frame(2000, 1200);
+    const std::vector<cv::Rect> tiles = tilesOf(frame);
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ(tiles[0], cv::Rect(0, 0, 1200, 720));
+    EXPECT_EQ(tiles[3], cv::Rect(800, 480, 1200, 720));
+    EXPECT_TRUE(tilesOf({1600, 800}).empty());  // too small to look at closer
+
+    // The whole look: a person near the top left, and its faint sight of people over the left half.
+    Sight whole{{box(0, 0.7f, 100, 100, 60, 150)}, {}};
+    whole.kinds[int(Kind::person)] = cv::Mat::zeros(52, 52, CV_32F);
+    whole.kinds[int(Kind::person)](cv::Rect(0, 0, 26, 52)).setTo(0.15f);
+    struct Row {
+        const char* what;
+        int tile;
+        Detection found;  // in the tile's pixels
+        bool added;
+    };
+    const Row rows[] = {
+        {"small, whole, seen faintly", 0, box(0, 0.6f, 500, 300, 30, 80), true},
+        {"at the frame's own edge", 0, box(0, 0.6f, 0, 300, 30, 80), true},
+        {"cut by the tile's inner side", 0, box(0, 0.6f, 1175, 300, 25, 80), false},
+        {"larger than the tiles' overlap", 0, box(0, 0.6f, 300, 100, 500, 300), false},
+        {"already found", 0, box(0, 0.6f, 105, 110, 50, 130), false},
+        {"where the whole look saw none of its kind", 1, box(0, 0.6f, 700, 300, 30, 80), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Sight sight = whole;
+        addFromTile(sight, tiles[std::size_t(row.tile)], {row.found}, frame);
+        ASSERT_EQ(sight.found.size(), row.added ? 2u : 1u);
+        if (!row.added) continue;
+        EXPECT_TRUE(sight.found.back().inTile);
+        EXPECT_EQ(sight.found.back().box.tl(), row.found.box.tl() + cv::Point2f(tiles[std::size_t(row.tile)].tl()));
+    }
+    // The same far figure in two overlapping tiles is one.
+    Sight sight = whole;
+    addFromTile(sight, tiles[0], {box(0, 0.6f, 500, 600, 30, 80)}, frame);
+    addFromTile(sight, tiles[2], {box(0, 0.6f, 500, 120, 30, 80)}, frame);
+    EXPECT_EQ(sight.found.size(), 2u);
+
+    // A box mapped onto a coarser grid takes every cell it touches.
+    EXPECT_EQ(onGrid({100, 100, 60, 150}, frame, {52, 52}), cv::Rect(2, 4, 3, 7));
+    EXPECT_EQ(onGrid({1990, 1100, 100, 300}, frame, {200, 120}), cv::Rect(199, 110, 1, 10));
+}
+
+TEST(SubjectModels, TheForegroundNetworksInputAndOutputOnASmallPicture) {
+    // A 40 x 30 picture, its brightest value 200: red on the left half, dark grey on the right.
+    cv::Mat picture(30, 40, CV_8UC3, cv::Scalar(50, 50, 50));
+    picture(cv::Rect(0, 0, 20, 30)).setTo(cv::Scalar(200, 0, 100));
+    const cv::Mat blob = foregroundInput(picture);
+    ASSERT_EQ(blob.dims, 4);
+    EXPECT_EQ(std::vector<int>(blob.size.p, blob.size.p + 4), (std::vector<int>{1, 3, kForegroundSide, kForegroundSide}));
+    const auto at = [&](int channel, int x) { return blob.ptr<float>(0, channel)[10 * kForegroundSide + x]; };
+    // Channels in RGB order, each value over the brightest, then normalised.
+    EXPECT_NEAR(at(0, 10), (1.0 - 0.485) / 0.229, 1e-4);
+    EXPECT_NEAR(at(1, 10), (0.0 - 0.456) / 0.224, 1e-4);
+    EXPECT_NEAR(at(2, 10), (0.5 - 0.406) / 0.225, 1e-4);
+    EXPECT_NEAR(at(0, 300), (0.25 - 0.485) / 0.229, 1e-4);
+
+    // The fused output: kept at its side, held to 0 ... 1; any other shape is no map.
+    cv::Mat fused(std::vector<int>{1, 1, kForegroundSide, kForegroundSide}, CV_32F, cv::Scalar(0.25));
+    fused.ptr<float>()[0] = 1.5f;
+    const cv::Mat map = foregroundOutput(fused);
+    ASSERT_EQ(map.size(), cv::Size(kForegroundSide, kForegroundSide));
+    EXPECT_FLOAT_EQ(map.at<float>(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(map.at<float>(100, 100), 0.25f);
+    EXPECT_TRUE(foregroundOutput(cv::Mat(std::vector<int>{1, 1, 160, 160}, CV_32F, cv::Scalar(0))).empty());
+}
+
 TEST(SubjectModels, ConvertedGraphsGiveTheGoldenOutputs) {
     VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
     // Taken by scripts/check-models.sh from the original TensorFlow.js models on this picture.
@@ -141,10 +211,15 @@ TEST(SubjectModels, ConvertedGraphsGiveTheGoldenOutputs) {
             worst = std::max(worst, std::abs(double(values[g["places"][i].get<std::size_t>()]) - g["values"][i].get<double>()));
         EXPECT_LE(worst, tolerance);
     }
-    // The person stands in the middle of the picture, the ground around it is none.
+    // The person stands in the middle of the picture, the ground around it is none; the
+    // foreground network sees it stand out.
     const cv::Mat person = models.personMap(picture);
     EXPECT_GT(person.at<float>(kPersonSide * 45 / 100, kPersonSide / 2), 0.5f);
     EXPECT_LT(person.at<float>(kPersonSide / 10, kPersonSide / 10), 0.5f);
+    const cv::Mat salient = models.foreground(picture);
+    ASSERT_EQ(salient.size(), cv::Size(kForegroundSide, kForegroundSide));
+    EXPECT_GT(salient.at<float>(kForegroundSide * 45 / 100, kForegroundSide / 2), 0.5f);
+    EXPECT_LT(salient.at<float>(kForegroundSide / 20, kForegroundSide / 20), 0.5f);
 }
 
 TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
@@ -154,8 +229,9 @@ TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
     const cv::Mat picture = testing::modelProbePicture();
     const SubjectModels missing(dir);
     EXPECT_FALSE(missing.available());
-    EXPECT_FALSE(missing.detect(picture));
+    EXPECT_FALSE(missing.look(picture));
     EXPECT_TRUE(missing.personMap(picture).empty());
+    EXPECT_TRUE(missing.foreground(picture).empty());
 
     // A detector cut short and a person model of noise.
     VANTREL_SKIP_WITHOUT_SUBJECT_MODELS();
@@ -167,7 +243,7 @@ TEST(SubjectModels, MissingOrDamagedFilesMakeThemUnavailableWithoutACrash) {
     std::ofstream(dir / "selfie.pb", std::ios::binary) << std::string(5000, '\x7f');
     const SubjectModels damaged(dir);
     EXPECT_FALSE(damaged.available());
-    EXPECT_FALSE(damaged.detect(picture));
+    EXPECT_FALSE(damaged.look(picture));
     std::filesystem::remove_all(dir);
 }
 

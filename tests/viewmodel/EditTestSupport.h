@@ -57,6 +57,8 @@ public:
     std::optional<Image> mask;
     // When set, each frame's own mask, in place of `mask`.
     std::function<std::optional<Image>(const LoadedPhoto&)> maskOf;
+    // Whether a mask holds a distinct subject (false: only what draws the eye).
+    std::atomic<bool> distinct{true};
     Gate gate;
     Gate subjects;  // holds subject analyses alone
     std::atomic<int> calls{0};
@@ -75,6 +77,11 @@ public:
         gate.pass();
         subjects.pass();
         return maskOf ? maskOf(photo) : mask;
+    }
+    std::optional<FoundSubject> findSubject(const LoadedPhoto& photo) override {
+        auto found = detectSubject(photo);
+        if (!found) return std::nullopt;
+        return FoundSubject{std::move(*found), distinct};
     }
     // The frames analysed for their subject, in order.
     std::vector<std::string> subjectTitles() {

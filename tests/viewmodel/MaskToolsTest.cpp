@@ -152,14 +152,19 @@ TEST_F(EditViewModelTest, SubjectDetectionGradesTheAnalysedFrameOnly) {
     EXPECT_EQ(vm->renderedPreview().text("mask"), "0");
     vm->selectPhoto(second);
 
-    // Nothing found: only the message.
-    analysis->mask.reset();
+    // Nothing found, or only what draws the eye: only the message, the recipe as it was.
     const EditParameters before = vm->parameters();
-    vm->detectSubject();
-    ASSERT_TRUE(waitFor([&] { return !vm->isDetectingSubject(); }));
-    EXPECT_EQ(vm->statusMessage(), "No distinct subject detected; switched to visual center analysis");
-    EXPECT_EQ(vm->parameters(), before);
-    EXPECT_FALSE(vm->subjectMasks().holds(second));
+    analysis->distinct = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        vm->detectSubject();
+        ASSERT_TRUE(waitFor([&] { return !vm->isDetectingSubject(); }));
+        EXPECT_EQ(vm->statusMessage(), "No distinct subject detected; switched to visual center analysis");
+        EXPECT_EQ(vm->parameters(), before);
+        EXPECT_FALSE(vm->parameters().subjectMask.hasDetectedSubject);
+        EXPECT_FALSE(vm->subjectMasks().holds(second));
+        analysis->mask.reset();
+    }
+    analysis->distinct = true;
 
     // Another roll opened: the masks of the frames it replaced go with them.
     vm->loadFolder(makeRoll("other", {"x.tif"}));

@@ -158,9 +158,11 @@ TEST_F(EditViewModelTest, WithoutASubjectOrAHorizonTheEnginesAnswerIsReportedAsS
     // window says so.
     vm.selectPhoto(DarkroomViewModel::frameID(landscape));
     ASSERT_TRUE(settle(vm));
+    const EditParameters untouched = vm.parameters();
     vm.detectSubject();
     ASSERT_TRUE(waitFor([&] { return !vm.isDetectingSubject(); }, 20000));
     EXPECT_EQ(vm.statusMessage(), L10n::tr("status.visionFallback"));
+    EXPECT_EQ(vm.parameters(), untouched);
     if (VANTREL_TEST_WITH_MODELS) {
         EXPECT_TRUE(subject::SubjectModels::shared().available()) << "detected without the models";
     }

@@ -18,6 +18,11 @@ namespace vantrel::subject {
 // part background) colours neither model.
 cv::Mat grabCut(const cv::Mat& rgb, const cv::Mat& labels, const cv::Mat& learnFrom = {});
 
+// Holes inside a subject up to this share of the frame are pores of it (fabric, hair, a
+// wheel's spokes), and up to the larger share, in an object, gaps of its own surface; larger
+// ones are the ground seen through it (between an arm and the body) and stay open.
+inline constexpr double kPoreShare = 0.002, kHoleShare = 0.005;
+
 // The connected regions (8-neighbours) of `foreground` that share a pixel with `anchor`.
 cv::Mat regionsTouching(const cv::Mat& foreground, const cv::Mat& anchor);
 

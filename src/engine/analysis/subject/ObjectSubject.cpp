@@ -26,6 +26,11 @@
 namespace vantrel::subject {
 namespace {
 
+struct Attention {
+    cv::Mat map;     // how much each pixel draws the eye, 0 ... 1
+    cv::Mat unlike;  // 255 where a pixel differs from the ground the border shows, in colour or focus
+};
+
 // Smoothing (working pixels) that keeps fine texture out of the colour contrast,
 // and the little that keeps grain out of where the ground ends.
 constexpr double kContrastSmoothing = 3.0, kCloseSmoothing = 1.0;
@@ -115,8 +120,6 @@ constexpr double kGroundColourShare = 0.01;
 // than this share of the thickest part of its body.
 constexpr double kPerchShare = 0.4, kNeckShare = 0.4;
 constexpr int kMinPerchRadius = 2;
-// Smoothing of the attention map when it serves as the mask itself.
-constexpr double kAttentionSmoothing = 4.0;
 // The outline test: the colours just inside and just outside the outline are
 // compared over rings this deep (mask pixels), averaged this far along it; a
 // step of this many Lab units is seen at a glance. A thing shows such a step
@@ -128,11 +131,8 @@ constexpr double kAttentionSmoothing = 4.0;
 constexpr int kOutlineRing = 3;
 constexpr double kOutlineReach = 4.0, kClearStep = 10.0, kClearOutline = 0.6, kBroad = 0.5;
 
-}  // namespace
-
+// The depth of the bands along the borders of a picture of `size` that stand for its ground.
 int bandDepth(cv::Size size) { return std::max(2, int(std::lround(kBandFraction * std::min(size.width, size.height)))); }
-
-namespace {
 
 // Robust colour statistics of a border patch: per-channel median and spread
 // (from the median absolute deviation), so a sliver of subject reaching into
@@ -495,7 +495,7 @@ cv::Mat offTheBand(const cv::Mat& rgb, const cv::Mat& object, const cv::Mat& att
         }
     }
     if (best == 0) return {};
-    return fillHoles(regions == best, 0.005 * double(rgb.total()));
+    return fillHoles(regions == best, kHoleShare * double(rgb.total()));
 }
 
 // `object` less the perch it sits on: a branch, a stem or a rail that runs
@@ -596,8 +596,19 @@ cv::Mat withoutThinlyJoined(const cv::Mat& rgb, const cv::Mat& subject, const cv
     return regionsTouching(result, core);
 }
 
-}  // namespace
+// `subject` (255) less the ground that came with it: what runs on to the frame's edge along a
+// side that `extent` (255 where the subject surely reaches) does not reach, and parts hanging
+// on the body around `core` (its sure middle) by a narrow neck; each unless its colours are
+// the subject's.
+cv::Mat withoutGround(const cv::Mat& rgb, const cv::Mat& subject, const cv::Mat& extent, const cv::Mat& core) {
+    const cv::Mat reach = subject & extent;
+    if (!cv::countNonZero(reach)) return subject;
+    const cv::Mat result = withoutEdgeRuns(rgb, subject, reach, kShortRun, kLongRunAcrossBottom, true);
+    const cv::Mat body = result & core;
+    return cv::countNonZero(body) ? withoutThinlyJoined(rgb, result, body) : result;
+}
 
+// The attention of `rgb` (8-bit RGB).
 Attention attentionMap(const cv::Mat& rgb) {
     cv::Mat close;
     const cv::Mat contrast = borderContrast(rgb, close);
@@ -659,10 +670,6 @@ bool runsAcrossTheFrame(const cv::Mat& object) {
     return reaches({0, 0, band, h}) && reaches({w - band, 0, band, h}) && !reaches({0, 0, w, band}) && !reaches({0, h - band, w, band});
 }
 
-bool standsApart(const cv::Mat& rgb, const cv::Mat& object) {
-    return cv::boundingRect(object).width < kBroad * object.cols || outlineStandsApart(rgb, object);
-}
-
 bool outlineStandsApart(const cv::Mat& rgb, const cv::Mat& object) {
     prepareLabTables();
     cv::Mat rgbf, lab;
@@ -703,12 +710,8 @@ bool outlineStandsApart(const cv::Mat& rgb, const cv::Mat& object) {
     return counted == 0 || clear >= kClearOutline * counted;
 }
 
-cv::Mat standingOut(const cv::Mat& attention) {
-    // Only what stands out: below the salient level nothing draws the eye.
-    cv::Mat soft = attention.clone();
-    soft.setTo(0, attention <= kSalientThreshold);
-    cv::GaussianBlur(soft, soft, cv::Size(0, 0), kAttentionSmoothing, kAttentionSmoothing, cv::BORDER_REPLICATE);
-    return soft;
+bool standsApart(const cv::Mat& rgb, const cv::Mat& object) {
+    return cv::boundingRect(object).width < kBroad * object.cols || outlineStandsApart(rgb, object);
 }
 
 bool standsOut(const cv::Mat& attention) {
@@ -716,15 +719,9 @@ bool standsOut(const cv::Mat& attention) {
     return salient >= kMinSubjectArea && salient <= kMaxSubjectArea;
 }
 
-cv::Mat withoutGround(const cv::Mat& rgb, const cv::Mat& subject, const cv::Mat& extent, const cv::Mat& core) {
-    const cv::Mat reach = subject & extent;
-    if (!cv::countNonZero(reach)) return subject;
-    const cv::Mat result = withoutEdgeRuns(rgb, subject, reach, kShortRun, kLongRunAcrossBottom, true);
-    const cv::Mat body = result & core;
-    return cv::countNonZero(body) ? withoutThinlyJoined(rgb, result, body) : result;
-}
-
-cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
+// The object GrabCut cuts out of the attention map (255), or empty when no region of plausible
+// size is found.
+cv::Mat cutObject(const cv::Mat& rgb, const Attention& seen) {
     const cv::Mat& attention = seen.map;
     // Seeds from the attention gathered over object-sized neighbourhoods, so
     // the plain parts of an object join its striking ones: the middle of the
@@ -798,7 +795,7 @@ cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
     const cv::Mat core = object & (labels == cv::GC_FGD);
     object = withoutEdgeRuns(rgb, object, core);  // 3.
     object = withoutPerch(object);                 // 4.
-    object = fillHoles(object, 0.005 * double(rgb.total()));  // 5.
+    object = fillHoles(object, kHoleShare * double(rgb.total()));  // 5.
     if (runsAcrossTheFrame(object)) {  // 6.
         if (cv::Mat thing = offTheBand(rgb, object, attention); !thing.empty()) object = thing;
     } else {
@@ -808,6 +805,19 @@ cv::Mat mainObject(const cv::Mat& rgb, const Attention& seen) {
     }
     const double area = coverage(object);  // 7.
     if (area < kMinSubjectArea || area > kMaxObjectArea) return {};
+    return object;
+}
+
+}  // namespace
+
+cv::Mat mainObject(const cv::Mat& rgb) {
+    const Attention attention = attentionMap(rgb);
+    if (!standsOut(attention.map)) return {};
+    // A band of the scene that differs from the rest (a hill and its reflection, a dune, a
+    // glacier's front), or a stretch whose outline fades into the scene, is no subject: what
+    // only draws the eye is not graded as one.
+    cv::Mat object = cutObject(rgb, attention);
+    if (object.empty() || runsAcrossTheFrame(object) || !standsApart(rgb, object)) return {};
     return object;
 }
 

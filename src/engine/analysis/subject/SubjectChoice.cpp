@@ -6,7 +6,8 @@
 namespace vantrel::subject {
 namespace {
 
-// A box smaller than this share of the frame is a detail of the scene, not its subject.
+// A box smaller than this share of the picture the detector looked at (the frame, or a tile
+// of it) is a detail of the scene, not its subject.
 constexpr double kMinArea = 0.002;
 // A companion narrower and lower than this share of the subject's box, touching none of the
 // group, is a detail of the scene too (a passer-by far behind).
@@ -19,8 +20,12 @@ constexpr float kKindMargin = 0.2f;
 
 bool touch(const cv::Rect2f& a, const cv::Rect2f& b) { return (a & b).area() > 0; }
 
-}  // namespace
+bool large(const Detection& d, cv::Size picture) {
+    const double looked = d.inTile ? kTileShare * kTileShare : 1.0;
+    return d.box.area() >= kMinArea * looked * double(picture.width) * picture.height;
+}
 
+// How much a detection stands out in a picture of `picture`.
 double prominence(const Detection& d, cv::Size picture) {
     const double area = double(d.box.area()) / (double(picture.width) * picture.height);
     const double dx = (d.box.x + d.box.width / 2.0) / picture.width - 0.5;
@@ -29,12 +34,13 @@ double prominence(const Detection& d, cv::Size picture) {
     return d.score * std::sqrt(std::max(area, 0.0)) * (1.0 - kOffCentre * offCentre);
 }
 
+}  // namespace
+
 std::optional<Choice> chooseSubject(const std::vector<Detection>& found, cv::Size picture) {
     if (picture.width <= 0 || picture.height <= 0) return std::nullopt;
     std::vector<std::pair<double, Detection>> clear;
     for (const Detection& d : found)
-        if (kindOf(d.label) != Kind::other && d.score >= kClearScore &&
-            d.box.area() >= kMinArea * double(picture.width) * picture.height)
+        if (kindOf(d.label) != Kind::other && d.score >= kClearScore && large(d, picture))
             clear.emplace_back(prominence(d, picture), d);
     if (clear.empty()) return std::nullopt;
     std::sort(clear.begin(), clear.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -54,16 +60,15 @@ std::optional<Choice> chooseSubject(const std::vector<Detection>& found, cv::Siz
     const float least = std::max(kClearScore / 2, best.score / 2);
     std::vector<Detection> others;
     for (const Detection& d : found)
-        if (kindOf(d.label) == choice.kind && d.score >= least && d.box.area() >= kMinArea * double(picture.width) * picture.height &&
-            d.box != best.box)
+        if (kindOf(d.label) == choice.kind && d.score >= least && large(d, picture) && d.box != best.box)
             others.push_back(d);
     std::sort(others.begin(), others.end(), [](const Detection& a, const Detection& b) { return a.score > b.score; });
     choice.boxes.push_back(best);
     for (bool grew = true; grew;) {
         grew = false;
         for (auto it = others.begin(); it != others.end(); ++it) {
-            const bool large = std::max(it->box.width / best.box.width, it->box.height / best.box.height) >= kNearly;
-            if (large || std::any_of(choice.boxes.begin(), choice.boxes.end(), [&](const Detection& m) { return touch(m.box, it->box); })) {
+            const bool comparable = std::max(it->box.width / best.box.width, it->box.height / best.box.height) >= kNearly;
+            if (comparable || std::any_of(choice.boxes.begin(), choice.boxes.end(), [&](const Detection& m) { return touch(m.box, it->box); })) {
                 choice.boxes.push_back(*it);
                 others.erase(it);
                 grew = true;

@@ -23,9 +23,6 @@ struct Choice {
     bool kindOpen = false;         // the detector nearly as surely sees another kind there
 };
 
-// How much a detection stands out in a picture of `picture`.
-double prominence(const Detection& d, cv::Size picture);
-
 // The subject's boxes, or nothing when no person, animal or vehicle is clearly found.
 std::optional<Choice> chooseSubject(const std::vector<Detection>& found, cv::Size picture);
 

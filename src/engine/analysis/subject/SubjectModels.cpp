@@ -11,10 +11,9 @@
 namespace vantrel::subject {
 namespace {
 
-// NanoDet's training normalisation (BGR order).
+// NanoDet's training normalisation (BGR order), and U^2-Net's (RGB, on values 0 ... 1).
 const cv::Scalar kDetectorMean(103.53, 116.28, 123.675), kDetectorScale(1 / 57.375, 1 / 57.12, 1 / 58.395);
-// A large frame's tiles each span this share of its width and height.
-constexpr double kTileShare = 0.6;
+const cv::Scalar kForegroundMean(0.485, 0.456, 0.406), kForegroundDeviation(0.229, 0.224, 0.225);
 // The converter names the detector's outputs so, one per stride.
 const std::vector<cv::String> kHeads = {"head_0", "head_1", "head_2"};
 
@@ -41,6 +40,13 @@ Kind kindOf(int label) {
     if (label >= 1 && label <= 8) return Kind::vehicle;  // bicycle ... boat
     if (label >= 14 && label <= 23) return Kind::animal;  // bird ... giraffe
     return Kind::other;
+}
+
+cv::Rect onGrid(const cv::Rect2f& box, cv::Size from, cv::Size to) {
+    const float sx = float(to.width) / float(from.width), sy = float(to.height) / float(from.height);
+    const cv::Point tl(int(std::floor(box.x * sx)), int(std::floor(box.y * sy)));
+    const cv::Point br(int(std::ceil(box.br().x * sx)), int(std::ceil(box.br().y * sy)));
+    return cv::Rect(tl, br) & cv::Rect({}, to);
 }
 
 float boxOverlap(const cv::Rect2f& a, const cv::Rect2f& b) {
@@ -140,10 +146,28 @@ cv::Mat personInput(const cv::Mat& rgb) {
     return cv::dnn::blobFromImage(resized, 1.0 / 255.0);
 }
 
+cv::Mat foregroundInput(const cv::Mat& rgb) {
+    cv::Mat resized, values;
+    cv::resize(rgb, resized, {kForegroundSide, kForegroundSide}, 0, 0, cv::INTER_AREA);
+    double brightest = 0;
+    cv::minMaxLoc(resized.reshape(1), nullptr, &brightest);
+    resized.convertTo(values, CV_32FC3, 1.0 / std::max(brightest, 1.0));
+    cv::subtract(values, kForegroundMean, values);
+    cv::divide(values, kForegroundDeviation, values);
+    return cv::dnn::blobFromImage(values);
+}
+
+cv::Mat foregroundOutput(const cv::Mat& fused) {
+    if (fused.type() != CV_32F || fused.total() != std::size_t(kForegroundSide) * kForegroundSide) return {};
+    cv::Mat map = cv::Mat(kForegroundSide, kForegroundSide, CV_32F, const_cast<float*>(fused.ptr<float>())).clone();
+    return cv::min(cv::max(map, 0.0), 1.0);
+}
+
 // One network each; OpenCV's nets are not safe to run from two threads at once.
 struct SubjectModels::Nets {
-    cv::dnn::Net detector, person;
-    std::mutex detectorLock, personLock;
+    cv::dnn::Net detector, person, foreground;
+    cv::String fused;  // the foreground network's first output
+    std::mutex detectorLock, personLock, foregroundLock;
 };
 
 SubjectModels::SubjectModels(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -171,13 +195,18 @@ SubjectModels::Nets* SubjectModels::nets() const {
             auto loaded = std::make_unique<Nets>();
             loaded->detector = cv::dnn::readNetFromTensorflow((folder_ / "nanodet.pb").string());
             loaded->person = cv::dnn::readNetFromTensorflow((folder_ / "selfie.pb").string());
-            if (loaded->detector.empty() || loaded->person.empty()) throw std::runtime_error("empty network");
+            loaded->foreground = cv::dnn::readNetFromONNX((folder_ / "u2netp.onnx").string());
+            if (loaded->detector.empty() || loaded->person.empty() || loaded->foreground.empty())
+                throw std::runtime_error("empty network");
+            loaded->fused = loaded->foreground.getUnconnectedOutLayersNames().at(0);
             // A first pass each, so a graph OpenCV reads but cannot run counts as damaged.
             loaded->detector.setInput(detectorInput(cv::Mat(kDetectorSide, kDetectorSide, CV_8UC3, cv::Scalar::all(128))));
             std::vector<cv::Mat> heads;
             loaded->detector.forward(heads, kHeads);
             loaded->person.setInput(personInput(cv::Mat(kPersonSide, kPersonSide, CV_8UC3, cv::Scalar::all(128))));
             loaded->person.forward();
+            loaded->foreground.setInput(foregroundInput(cv::Mat(kForegroundSide, kForegroundSide, CV_8UC3, cv::Scalar::all(128))));
+            if (foregroundOutput(loaded->foreground.forward(loaded->fused)).empty()) throw std::runtime_error("foreground output");
             nets_ = std::move(loaded);
         } catch (const std::exception& e) {
             std::clog << "vantrel: subject models in " << folder_.string() << " unavailable ("
@@ -211,10 +240,7 @@ constexpr float kMinScore = 0.25f;  // weaker detections are noise for any purpo
 
 // Whether `map` (a kind map over a picture of `picture`) sees its kind at least faintly over `box`.
 bool seenThere(const cv::Mat& map, const cv::Rect2f& box, cv::Size picture) {
-    const float sx = float(map.cols) / float(picture.width), sy = float(map.rows) / float(picture.height);
-    const cv::Rect cells = cv::Rect(cv::Point(int(box.x * sx), int(box.y * sy)),
-                                    cv::Point(int(std::ceil(box.br().x * sx)), int(std::ceil(box.br().y * sy)))) &
-                           cv::Rect({}, map.size());
+    const cv::Rect cells = onGrid(box, picture, map.size());
     double most = 0;
     if (!cells.empty()) cv::minMaxLoc(map(cells), nullptr, &most);
     return most >= kFaintest;
@@ -222,10 +248,29 @@ bool seenThere(const cv::Mat& map, const cv::Rect2f& box, cv::Size picture) {
 
 }  // namespace
 
-std::optional<std::vector<Detection>> SubjectModels::detect(const cv::Mat& rgb) const {
-    auto heads = detectorHeads(rgb);
-    if (!heads) return std::nullopt;
-    return decodeDetections(*heads, rgb.size(), kMinScore);
+std::vector<cv::Rect> tilesOf(cv::Size frame) {
+    if (std::min(frame.width, frame.height) < 2 * kDetectorSide) return {};
+    const cv::Size tile(int(frame.width * kTileShare), int(frame.height * kTileShare));
+    std::vector<cv::Rect> tiles;
+    for (int k = 0; k < 4; ++k) tiles.emplace_back(cv::Point(k % 2 * (frame.width - tile.width), k / 2 * (frame.height - tile.height)), tile);
+    return tiles;
+}
+
+void addFromTile(Sight& sight, const cv::Rect& tile, const std::vector<Detection>& found, cv::Size frame) {
+    const cv::Size2f overlap(float(2 * tile.width - frame.width), float(2 * tile.height - frame.height));
+    const cv::Rect2f inside(tile);
+    for (Detection d : found) {
+        d.box += cv::Point2f(tile.tl());
+        d.inTile = true;
+        const bool cut = (d.box.x <= inside.x + 1 && tile.x > 0) || (d.box.y <= inside.y + 1 && tile.y > 0) ||
+                         (d.box.br().x >= inside.br().x - 1 && tile.br().x < frame.width) ||
+                         (d.box.br().y >= inside.br().y - 1 && tile.br().y < frame.height);
+        const bool known = std::any_of(sight.found.begin(), sight.found.end(), [&](const Detection& f) {
+            return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kSamePlace * d.box.area();
+        });
+        const bool small = d.box.width <= overlap.width && d.box.height <= overlap.height;
+        if (small && !cut && !known && seenThere(sight.of(kindOf(d.label)), d.box, frame)) sight.found.push_back(d);
+    }
 }
 
 std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
@@ -233,33 +278,9 @@ std::optional<Sight> SubjectModels::look(const cv::Mat& rgb) const {
     if (!heads) return std::nullopt;
     Sight sight{decodeDetections(*heads, rgb.size(), kMinScore), {}};
     for (Kind k : {Kind::person, Kind::animal, Kind::vehicle, Kind::other}) sight.kinds[int(k)] = kindMap(*heads, k);
-    if (std::min(rgb.cols, rgb.rows) < 2 * kDetectorSide) return sight;
-    // The detector sees the whole frame reduced to its input, where a figure a tenth of the
-    // frame high is a few cells tall: a large frame is looked at once more in four overlapping
-    // tiles. A tile adds only things no larger than the tiles' overlap (each lies whole in some
-    // tile; a larger one the whole look sees well enough, and a tile's sight of it, cut or not,
-    // is no better), that lie whole inside it, are not mostly inside a box of their kind already
-    // found, and are borne out by the whole look seeing their kind there, however faintly.
-    const cv::Rect frame({}, rgb.size());
-    const cv::Size tile(int(rgb.cols * kTileShare), int(rgb.rows * kTileShare));
-    const cv::Size2f overlap(float(2 * tile.width - rgb.cols), float(2 * tile.height - rgb.rows));
-    for (int k = 0; k < 4; ++k) {
-        const cv::Rect at(cv::Point(k % 2 * (rgb.cols - tile.width), k / 2 * (rgb.rows - tile.height)), tile);
-        const auto tileHeads = detectorHeads(rgb(at));
-        if (!tileHeads) continue;
-        const cv::Rect2f inside(at);  // a tile lies inside the frame
-        for (Detection d : decodeDetections(*tileHeads, tile, kMinScore)) {
-            d.box += cv::Point2f(at.tl());
-            const bool cut = (d.box.x <= inside.x + 1 && at.x > 0) || (d.box.y <= inside.y + 1 && at.y > 0) ||
-                             (d.box.br().x >= inside.br().x - 1 && at.br().x < frame.br().x) ||
-                             (d.box.br().y >= inside.br().y - 1 && at.br().y < frame.br().y);
-            const bool known = std::any_of(sight.found.begin(), sight.found.end(), [&](const Detection& f) {
-                return kindOf(f.label) == kindOf(d.label) && (f.box & d.box).area() >= kSamePlace * d.box.area();
-            });
-            const bool small = d.box.width <= overlap.width && d.box.height <= overlap.height;
-            if (small && !cut && !known && seenThere(sight.of(kindOf(d.label)), d.box, rgb.size())) sight.found.push_back(d);
-        }
-    }
+    for (const cv::Rect& tile : tilesOf(rgb.size()))
+        if (const auto tileHeads = detectorHeads(rgb(tile)))
+            addFromTile(sight, tile, decodeDetections(*tileHeads, tile.size(), kMinScore), rgb.size());
     return sight;
 }
 
@@ -277,6 +298,19 @@ cv::Mat SubjectModels::personMap(const cv::Mat& rgb) const {
     }
     if (out.total() != std::size_t(kPersonSide) * kPersonSide) return {};
     return out.reshape(1, kPersonSide);
+}
+
+cv::Mat SubjectModels::foreground(const cv::Mat& rgb) const {
+    Nets* n = nets();
+    if (!n || rgb.empty()) return {};
+    const cv::Mat input = foregroundInput(rgb);
+    try {
+        const std::lock_guard lock(n->foregroundLock);
+        n->foreground.setInput(input);
+        return foregroundOutput(n->foreground.forward(n->fused));
+    } catch (const cv::Exception&) {
+        return {};
+    }
 }
 
 }  // namespace vantrel::subject

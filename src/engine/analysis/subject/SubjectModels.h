@@ -1,7 +1,9 @@
 #pragma once
-// The trained networks of subject detection: an object detector (NanoDet,
-// the 80 COCO classes) and a person segmentation (MediaPipe's selfie model),
-// both TensorFlow graphs the build converts and places beside the program.
+// The trained networks of subject detection: a salient-object network (U^2-Net's
+// small variant, what stands out of a frame, of any kind; ONNX), an object
+// detector (NanoDet, the 80 COCO classes) and a person segmentation
+// (MediaPipe's selfie model; both TensorFlow graphs the build converts), all
+// placed beside the program by the build.
 // Loaded once, on first use; when a file is missing or damaged every call
 // answers "not available" and subjects are found without them.
 
@@ -22,7 +24,12 @@ struct Detection {
     cv::Rect2f box;  // in the picture's pixels
     int label = 0;   // COCO class, 0 = person
     float score = 0;
+    bool inTile = false;  // found by a closer look at a tile of a large frame: small and far
 };
+
+// `box` (in the pixels of a picture of `from`) on a grid of `to` over the same picture: the
+// cells it touches, clipped to the grid.
+cv::Rect onGrid(const cv::Rect2f& box, cv::Size from, cv::Size to);
 
 Kind kindOf(int label);
 
@@ -45,10 +52,23 @@ struct Sight {
 // every cell of a place is nothing seen there.
 inline constexpr double kFaintest = 0.1;
 
-// The detector's input side and classes, the person segmentation's side.
+// The detector's input side and classes, the person segmentation's and the foreground network's sides.
 inline constexpr int kDetectorSide = 416;
 inline constexpr int kDetectorClasses = 80;
 inline constexpr int kPersonSide = 256;
+inline constexpr int kForegroundSide = 320;
+
+// A large frame is looked at once more in four overlapping tiles, each this share of its
+// width and height, where the whole look sees a far figure only a few cells tall.
+inline constexpr double kTileShare = 0.6;
+// The tiles of a frame of `frame` (none below twice the detector's side).
+std::vector<cv::Rect> tilesOf(cv::Size frame);
+// Adds to `sight` (the whole frame's) what the look at `tile` found (`found`, in the tile's
+// pixels) that the whole look could not see: things no larger than the tiles' overlap (each
+// lies whole in some tile; a larger one the whole look sees well enough), lying whole inside
+// the tile where it does not end at the frame's edge, not mostly inside a box of their kind
+// found already, and borne out by the whole look seeing their kind there, however faintly.
+void addFromTile(Sight& sight, const cv::Rect& tile, const std::vector<Detection>& found, cv::Size frame);
 
 // The detections in the detector's head outputs (one per stride, each
 // [1, classes + 4 x bins, h, w]: class logits, then per box side left, top,
@@ -65,6 +85,12 @@ cv::Mat kindMap(const std::vector<cv::Mat>& heads, Kind kind);
 cv::Mat detectorInput(const cv::Mat& rgb);
 // The person segmentation's input blob of an 8-bit RGB picture (RGB / 255, 256 x 256).
 cv::Mat personInput(const cv::Mat& rgb);
+// The foreground network's input blob of an 8-bit RGB picture: RGB at 320 x 320, divided by
+// the picture's brightest value, normalised with the mean and deviation it was trained with.
+cv::Mat foregroundInput(const cv::Mat& rgb);
+// The salient map (320 x 320, 0 ... 1) in the network's fused output, or empty when the
+// output has another shape.
+cv::Mat foregroundOutput(const cv::Mat& fused);
 
 // The detector and the person segmentation as the engine asks them; the
 // trained networks answer, and tests plant their own.
@@ -76,11 +102,14 @@ public:
     // How likely each pixel of an 8-bit RGB picture shows a person, 0 ... 1
     // (at any size; stretched onto the picture), or empty when unavailable.
     virtual cv::Mat personMap(const cv::Mat& rgb) const = 0;
+    // How surely each pixel of an 8-bit RGB picture belongs to something that stands out of
+    // it, 0 ... 1 (at any size; stretched onto the picture), or empty when unavailable.
+    virtual cv::Mat foreground(const cv::Mat& rgb) const = 0;
 };
 
 class SubjectModels final : public Detector {
 public:
-    // The models in `folder` (nanodet.pb, selfie.pb).
+    // The models in `folder` (nanodet.pb, selfie.pb, u2netp.onnx).
     explicit SubjectModels(std::filesystem::path folder);
     ~SubjectModels();
 
@@ -89,16 +118,16 @@ public:
     static const SubjectModels& shared();
     static std::filesystem::path besideProgram();
 
-    // Whether both networks load (loads them on the first call).
+    // Whether all three networks load (loads them on the first call).
     bool available() const;
 
     // Head outputs of the detector on an 8-bit RGB picture, or nothing when unavailable.
     std::optional<std::vector<cv::Mat>> detectorHeads(const cv::Mat& rgb) const;
-    // The detections on an 8-bit RGB picture, or nothing when unavailable.
-    std::optional<std::vector<Detection>> detect(const cv::Mat& rgb) const;
     std::optional<Sight> look(const cv::Mat& rgb) const override;
     // At 256 x 256.
     cv::Mat personMap(const cv::Mat& rgb) const override;
+    // At 320 x 320.
+    cv::Mat foreground(const cv::Mat& rgb) const override;
 
 private:
     struct Nets;

@@ -7,10 +7,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "engine/analysis/subject/FaceFinder.h"
 #include "engine/analysis/subject/GrabCutRefinement.h"
 #include "engine/analysis/subject/ObjectSubject.h"
-#include "engine/analysis/subject/PersonPrior.h"
+#include "engine/analysis/subject/SubjectChain.h"
 #include "engine/analysis/subject/SubjectChoice.h"
 #include "engine/analysis/subject/SubjectModels.h"
 #include "engine/core/Context.h"
@@ -20,128 +19,21 @@ namespace vantrel {
 namespace {
 
 constexpr int kMinFrameSide = 10;
-// A cut-out person or animal covers at least this much of the frame, and not all of it.
-constexpr double kMinPersonArea = 0.003;
-constexpr double kMaxPersonArea = 0.97;
-// A crop for the person segmentation first reaches this share of its group's
-// box beyond it on each side, and three times as far each time a figure runs on
-// to one of its sides.
+// A crop for the person segmentation reaches this share of its group's box beyond it on each side.
 constexpr float kPersonMargin = 0.25f;
-// Around a detected animal or vehicle lies a band this share of its box deep
-// (room for a head or a tail the box missed) that is not surely ground. Where
-// the detector sees the kind at least this much (of its best over the boxes) is
-// probably the thing even in the band, and surely so at a box's middle; the
-// thing's colours are learnt where it sees at least half of that inside the
-// boxes, the ground's also in the band where it sees under a quarter.
-constexpr float kBoxMargin = 0.3f;
-constexpr float kSeen = 0.5f;
-// GrabCut learns the ground from at least this share of the frame.
-constexpr double kMinGroundOutside = 0.1;
-// The segmentation has found a detected person when it covers this share of the box.
-constexpr double kMinPersonShare = 0.15;
 
-SubjectSegmentationEngine::Mask maskOf(const cv::Mat& values, SubjectSegmentationEngine::Found found) {
-    SubjectSegmentationEngine::Mask mask{values.cols, values.rows, std::vector<float>(values.total()), found};
-    for (int y = 0; y < values.rows; ++y)
-        std::copy_n(values.ptr<float>(y), values.cols, mask.values.begin() + std::ptrdiff_t(y) * values.cols);
-    return mask;
-}
+cv::Rect enlarged(const cv::Rect2f& b, float by) { return cv::Rect(subject::enlarged(b, by)); }
 
-// Skin's chroma (8-bit YCrCb, light to dark skin under warm or cool light),
-// the share of a face's middle that must have it, and the chroma spread below
-// which a picture is grey or toned and skin's colour says nothing.
-constexpr int kSkinCrLow = 135, kSkinCrHigh = 180, kSkinCbLow = 80, kSkinCbHigh = 127;
-constexpr double kMinSkinShare = 0.5, kMinChromaSpread = 4.0;
-// Colours this far apart (CIE Lab) are told apart at a glance.
-constexpr double kApart = 10.0;
-
-// The mean Lab colour over `r` clipped to the picture, or nothing when little of it is inside.
-std::optional<cv::Vec3d> meanOver(const cv::Mat& lab, const cv::Rect& r) {
-    const cv::Rect inside = r & cv::Rect({}, lab.size());
-    if (inside.area() * 2 < r.area() || inside.empty()) return std::nullopt;
-    const cv::Scalar m = cv::mean(lab(inside));
-    return cv::Vec3d(m[0], m[1], m[2]);
-}
-
-// Whether `zone` differs from the ground on each side of it that lies in the
-// frame (boxes `reach` widths of `zone` out, as wide as it), or nothing when
-// neither side does.
-std::optional<bool> apartFromBothSides(const cv::Mat& lab, const cv::Rect& zone, double reach) {
-    const auto inside = meanOver(lab, zone);
-    if (!inside) return std::nullopt;
-    std::optional<bool> apart;
-    for (int side : {-1, 1}) {
-        const int shift = int(std::lround(side * reach * zone.width));
-        const auto beside = meanOver(lab, zone + cv::Point(shift, 0));
-        if (!beside) continue;
-        const bool differs = cv::norm(*inside - *beside) >= kApart;
-        apart = apart.value_or(true) && differs;
-    }
-    return apart;
-}
-
-// Whether a face the finder reports is a person's. The cascades also answer
-// to texture: sunlit grass, a drum's lacing, an animal's muzzle. A face shows
-// eyes, or else has skin's colour (in a colour picture) and stands apart from
-// the ground beside it, the head itself or the body below it: a face drawn by
-// grass is grass, with more grass beside it and below.
-bool corroborated(const FaceFinder& finder, const cv::Mat& rgb, const cv::Mat& lab, const cv::Mat& ycrcb, bool colourful,
-                  const cv::Rect& face) {
-    if (finder.hasEyes(rgb, face)) return true;
-    const cv::Rect middle(face.x + face.width / 4, face.y + face.height / 4, face.width / 2, face.height / 2);
-    if (colourful) {
-        const cv::Rect m = middle & cv::Rect({}, rgb.size());
-        if (m.empty()) return false;
-        cv::Mat skin;
-        cv::inRange(ycrcb(m), cv::Scalar(0, kSkinCrLow, kSkinCbLow), cv::Scalar(255, kSkinCrHigh, kSkinCbHigh), skin);
-        if (cv::countNonZero(skin) < kMinSkinShare * double(m.area())) return false;
-    }
-    // The head against what lies beside it, a face and more out; the body (below the
-    // chin, as wide as the shoulders) against the ground two shoulders out.
-    const std::optional<bool> head = apartFromBothSides(lab, middle, 3.0);
-    const cv::Rect body(face.x - face.width / 4, face.y + face.height * 3 / 2, face.width * 3 / 2, face.height);
-    const std::optional<bool> below = apartFromBothSides(lab, body, 2.0);
-    if (!head && !below) return true;  // the frame holds nothing beside them to tell
-    return head.value_or(false) || below.value_or(false);
-}
-
-// The faces of people among those the finder reports.
-std::vector<cv::Rect> peoplesFaces(const FaceFinder& finder, const cv::Mat& rgb, std::vector<cv::Rect> faces) {
-    if (faces.empty()) return faces;
-    cv::Mat lab, ycrcb;
-    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
-    cv::cvtColor(rgb, ycrcb, cv::COLOR_RGB2YCrCb);
-    cv::Scalar mean, spread;
-    cv::meanStdDev(ycrcb, mean, spread);
-    const bool colourful = std::max(spread[1], spread[2]) >= kMinChromaSpread;
-    std::erase_if(faces, [&](const cv::Rect& f) { return !corroborated(finder, rgb, lab, ycrcb, colourful, f); });
-    return faces;
-}
-
-cv::Rect enlarged(const cv::Rect2f& b, float by) {
-    return cv::Rect(cv::Rect2f(b.x - b.width * by, b.y - b.height * by, b.width * (1 + 2 * by), b.height * (1 + 2 * by)));
-}
-
-// Whether `map` (a crop's person map) is on at a side of the crop `crop` that lies inside `frame`.
-bool runsOnToASide(const cv::Mat& map, const cv::Rect& crop, const cv::Rect& frame) {
-    const cv::Mat on = map > 0.5f;
-    const int w = on.cols, h = on.rows;
-    return (crop.x > frame.x && cv::countNonZero(on.col(0))) || (crop.y > frame.y && cv::countNonZero(on.row(0))) ||
-           (crop.br().x < frame.br().x && cv::countNonZero(on.col(w - 1))) ||
-           (crop.br().y < frame.br().y && cv::countNonZero(on.row(h - 1)));
-}
-
-// The person map of the people in `boxes` (on `rgb`), at `size`. Each group of
-// touching boxes is segmented on one crop, squared up and reaching well beyond
-// the group, so the segmentation sees whole figures side by side; where a figure
-// still runs on to a side of the crop inside the frame, the crop grows, at last to
-// the whole frame, so no straight side of a crop becomes the edge of a figure. A
-// crop over more than half the frame is the frame. Empty when the segmentation
-// is unavailable.
+// The person map of the people in `boxes` (on `rgb`), at `size`. Each group of touching boxes
+// is segmented on one crop, squared up and reaching beyond the group, so the segmentation sees
+// whole figures side by side at the size it knows them; a crop over more than half the frame
+// is the frame. What a crop's side cuts off, the salient regions touching the figure bring
+// back. Empty when the segmentation is unavailable.
 cv::Mat peopleMap(const subject::Detector& detector, const cv::Mat& rgb, const std::vector<subject::Detection>& boxes, cv::Size size) {
     const cv::Rect frame({}, rgb.size());
     std::vector<cv::Rect> groups;
     for (const subject::Detection& d : boxes) {
+        if (subject::kindOf(d.label) != subject::Kind::person) continue;
         cv::Rect group = cv::Rect(d.box) & frame;
         // Merge every group this box's neighbourhood touches.
         for (auto it = groups.begin(); it != groups.end();)
@@ -154,38 +46,21 @@ cv::Mat peopleMap(const subject::Detector& detector, const cv::Mat& rgb, const s
         if (!group.empty()) groups.push_back(group);
     }
     cv::Mat people = cv::Mat::zeros(size, CV_32F);
-    const double sx = double(size.width) / rgb.cols, sy = double(size.height) / rgb.rows;
-    for (const cv::Rect& group : groups)
-        for (float reach = kPersonMargin;; reach *= 3) {
-            cv::Rect crop = enlarged(cv::Rect2f(group), reach);
-            const int side = std::max(crop.width, crop.height);
-            crop = cv::Rect((crop.tl() + crop.br()) / 2 - cv::Point(side / 2, side / 2), cv::Size(side, side)) & frame;
-            if (crop.area() * 2 > frame.area()) crop = frame;
-            const cv::Mat map = detector.personMap(rgb(crop));
-            if (map.empty()) return {};
-            if (crop != frame && runsOnToASide(map, crop, frame)) continue;
-            const cv::Rect onMask = cv::Rect(cv::Point(int(std::lround(crop.x * sx)), int(std::lround(crop.y * sy))),
-                                             cv::Point(int(std::lround(crop.br().x * sx)), int(std::lround(crop.br().y * sy)))) &
-                                    cv::Rect({}, size);
-            if (onMask.empty()) break;
-            cv::Mat fitted;
-            cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
-            cv::Mat here = people(onMask);
-            cv::max(here, fitted, here);
-            break;
-        }
+    for (const cv::Rect& group : groups) {
+        cv::Rect crop = enlarged(cv::Rect2f(group), kPersonMargin);
+        const int side = std::max(crop.width, crop.height);
+        crop = cv::Rect((crop.tl() + crop.br()) / 2 - cv::Point(side / 2, side / 2), cv::Size(side, side)) & frame;
+        if (crop.area() * 2 > frame.area()) crop = frame;
+        const cv::Mat map = detector.personMap(rgb(crop));
+        if (map.empty()) return {};
+        const cv::Rect onMask = subject::onGrid(crop, rgb.size(), size);
+        if (onMask.empty()) continue;
+        cv::Mat fitted;
+        cv::resize(map, fitted, onMask.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat here = people(onMask);
+        cv::max(here, fitted, here);
+    }
     return people;
-}
-
-// Whether the detector's map of anything (empty when unknown) sees a thing of some
-// class, however faintly, somewhere in `object` (255).
-bool seenAtAll(const cv::Mat& anything, const cv::Mat& object) {
-    if (anything.empty()) return true;
-    cv::Mat map;
-    cv::resize(anything, map, object.size(), 0, 0, cv::INTER_LINEAR);
-    double most = 0;
-    cv::minMaxLoc(map, nullptr, &most, nullptr, nullptr, object);
-    return most >= subject::kFaintest;
 }
 
 SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& foreground, SubjectSegmentationEngine::Found found) {
@@ -194,8 +69,7 @@ SubjectSegmentationEngine::Mask softMask(const cv::Mat& rgb, const cv::Mat& fore
 
 }  // namespace
 
-SubjectSegmentationEngine::SubjectSegmentationEngine()
-    : faces_(&CascadeFaceFinder::shared()), detector_(&subject::SubjectModels::shared()) {}
+SubjectSegmentationEngine::SubjectSegmentationEngine() : detector_(&subject::SubjectModels::shared()) {}
 
 const SubjectSegmentationEngine& SubjectSegmentationEngine::shared() {
     static const SubjectSegmentationEngine instance;
@@ -232,138 +106,30 @@ std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segmen
     const cv::Size maskSize = analysis::sizeForLongSide(rgb.cols, rgb.rows, kMaskLongSide);
     cv::Mat small;
     cv::resize(rgb, small, maskSize, 0, 0, cv::INTER_AREA);
-    // The detector first: it knows people, animals and vehicles far better than
-    // faces and attention do. What it does not know, or does not see clearly, is
-    // left to the method that finds subjects without it.
-    const auto found = detector_ ? detector_->look(rgb) : std::nullopt;
-    const auto choice = found ? subject::chooseSubject(found->found, rgb.size()) : std::nullopt;
-    if (choice)
-        if (auto mask = fromDetections(rgb, small, *found, *choice)) return mask;
-    // Faces are not looked for where the detector saw no person at all; where it
-    // saw one but the cut from its boxes gave nothing, they may still find it.
-    const bool noPersonSeen = found && std::none_of(found->found.begin(), found->found.end(), [](const subject::Detection& d) {
-                                  return subject::kindOf(d.label) == subject::Kind::person;
-                              });
-    auto mask = withoutDetector(rgb, small, noPersonSeen);
-    // No distinct subject: where the detector looked and saw no person, animal or
-    // vehicle clearly, the weakest of the verdicts without it, an object, is no
-    // subject when its outline fades into the scene over much of its length (a
-    // patch of grass, a stretch of sea), or when the detector sees nothing at all
-    // in it, not even faintly a thing of any class it knows: a mass of cloud, a
-    // mountainside, a ravine seen from above. A thing the detector has no class for
-    // (a flower, a rocket) still stirs some of its cells.
-    if (found && !choice && mask && mask->found == Found::object) {
-        const cv::Mat soft(mask->height, mask->width, CV_32F, mask->values.data());
-        const cv::Mat object = soft > 0.5f;
-        if (!subject::outlineStandsApart(small, object) || !seenAtAll(found->of(subject::Kind::other), object))
-            mask->found = Found::attention;
-    }
-    return mask;
+    if (!detector_) return withoutDetector(small);
+    // The salient map and the detector's look are independent: they run side by side.
+    auto salient = std::async(std::launch::async, [&] { return detector_->foreground(rgb); });
+    const auto sight = detector_->look(rgb);
+    subject::Evidence evidence{salient.get(), sight.value_or(subject::Sight{}), rgb.size(), {}};
+    if (!sight || evidence.foreground.empty()) return withoutDetector(small);
+    cv::resize(evidence.foreground, evidence.foreground, maskSize, 0, 0, cv::INTER_LINEAR);
+    const auto choice = subject::chooseSubject(sight->found, rgb.size());
+    // Where the detector nearly as surely sees another kind there, the person segmentation (which
+    // takes a cat's face for a person's as readily) is no evidence.
+    if (choice && choice->kind == subject::Kind::person && !choice->kindOpen)
+        evidence.people = peopleMap(*detector_, rgb, subject::withRiders(*choice, sight->found), maskSize);
+    const auto cut = subject::chainedSubject(evidence, choice);
+    if (!cut) return std::nullopt;
+    const Found found = cut->kind == subject::Kind::person   ? Found::person
+                        : cut->kind == subject::Kind::animal ? Found::animal
+                                                             : Found::object;
+    return softMask(small, cut->subject, found);
 }
 
-std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::fromDetections(const cv::Mat& rgb, const cv::Mat& small,
-                                                                                        const subject::Sight& sight,
-                                                                                        const subject::Choice& choice) const {
-    const double sx = double(small.cols) / rgb.cols, sy = double(small.rows) / rgb.rows;
-    const cv::Rect inRgb({}, rgb.size()), inSmall({}, small.size());
-    const auto onSmall = [&](const cv::Rect& r) {
-        return cv::Rect(cv::Point(int(std::floor(r.x * sx)), int(std::floor(r.y * sy))),
-                        cv::Point(int(std::ceil(r.br().x * sx)), int(std::ceil(r.br().y * sy)))) & inSmall;
-    };
-    cv::Mat boxes = cv::Mat::zeros(small.size(), CV_8U), cores = boxes.clone(), near = boxes.clone();
-    for (const subject::Detection& d : choice.boxes) {
-        const cv::Rect b = onSmall(cv::Rect(d.box) & inRgb);
-        if (b.empty()) continue;
-        boxes(b).setTo(255);
-        near(onSmall(enlarged(d.box, kBoxMargin) & inRgb)).setTo(255);
-        cv::ellipse(cores, (b.tl() + b.br()) / 2, cv::Size(std::max(1, b.width / 6), std::max(1, b.height / 6)), 0, 0, 360,
-                    cv::Scalar(255), cv::FILLED);
-    }
-    if (choice.kind == subject::Kind::person && !choice.kindOpen) {
-        const cv::Mat people = peopleMap(*detector_, rgb, choice.boxes, small.size());
-        if (people.empty()) return std::nullopt;
-        const cv::Mat cut = subject::regionsTouching(subject::fillHoles(people > 0.5f, 0.002 * double(small.total())), boxes);
-        // A figure the segmentation does not take for a person (a statue, one seen from
-        // behind in the dark) is cut out as the animals are.
-        if (cv::countNonZero(cut & boxes) >= kMinPersonShare * cv::countNonZero(boxes))
-            return softMask(small, cut, Found::person);
-    }
-    // Animals and vehicles (and a thing whose kind the detector leaves open): GrabCut led by
-    // where the detector sees the kind, not by its boxes' sides. A loose box holds ground and a
-    // short one misses a head or a tail, so the sides decide nothing: only what lies well away
-    // from every box is surely ground. Inside and around the boxes the detector's own map of the
-    // kind (relative to its best over the boxes) says where the thing reaches past them, and the
-    // colour models learn only from what it is sure of either way.
-    cv::Mat seen;
-    if (const cv::Mat& map = sight.of(choice.kind); !map.empty()) {
-        cv::resize(map, seen, small.size(), 0, 0, cv::INTER_LINEAR);
-        double best = 0;
-        cv::minMaxLoc(seen, nullptr, &best, nullptr, nullptr, boxes);
-        seen *= 1.0 / std::max(best, 1e-6);
-    } else {
-        boxes.convertTo(seen, CV_32F, 1.0 / 255.0);  // no map: the boxes are all that is known
-    }
-    cv::Mat labels(small.size(), CV_8U, cv::Scalar(cv::GC_BGD));
-    labels.setTo(cv::GC_PR_BGD, near);
-    labels.setTo(cv::GC_PR_FGD, boxes | (near & (seen >= kSeen)));
-    cv::Mat sure = cores & (seen >= kSeen);
-    if (!cv::countNonZero(sure)) sure = cores;
-    labels.setTo(cv::GC_FGD, sure);
-    // Boxes that leave next to nothing of the frame as ground say nothing of where the thing
-    // ends: the detector's map cannot tell, as it sees the kind most at the thing's middle and
-    // little at its rim as at the ground.
-    const cv::Mat ground = labels == cv::GC_BGD;
-    if (cv::countNonZero(ground) < kMinGroundOutside * double(small.total())) return std::nullopt;
-    const cv::Mat learnFrom = ground | (near & ~boxes & (seen < kSeen / 4)) | (boxes & (seen >= kSeen / 2)) | sure;
-    cv::Mat cut = subject::regionsTouching(subject::grabCut(small, labels, learnFrom), sure);
-    cut = subject::fillHoles(cut, 0.005 * double(small.total()));
-    if (subject::coverage(cut) < kMinPersonArea) return std::nullopt;
-    const Found found = choice.kindOpen                       ? Found::object
-                        : choice.kind == subject::Kind::animal ? Found::animal
-                        : choice.kind == subject::Kind::person ? Found::person
-                                                               : Found::object;
-    return softMask(small, cut, found);
-}
-
-std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::withoutDetector(const cv::Mat& rgb, const cv::Mat& small,
-                                                                                         bool noPersonSeen) const {
-    const cv::Size maskSize = small.size();
-
-    // People first, then animals by their faces: faces are looked for on the
-    // working copy, where small ones still show.
-    const auto figures = [&](const std::vector<cv::Rect>& faces, subject::Figure kind) {
-        const double sx = double(maskSize.width) / rgb.cols, sy = double(maskSize.height) / rgb.rows;
-        std::vector<cv::Rect2d> scaled;
-        for (const cv::Rect& f : faces) scaled.emplace_back(f.x * sx, f.y * sy, f.width * sx, f.height * sy);
-        const subject::PersonSeeds seeds = subject::personPrior(maskSize, scaled, kind);
-        cv::Mat cut = subject::refinePeople(small, seeds);
-        // The figure drawn below each face is where a person or an animal surely reaches; what
-        // runs from it to the frame's edge elsewhere, or hangs on the body by a neck, in colours
-        // the body does not have, is the ground.
-        const cv::Mat figure = (seeds.labels == cv::GC_FGD) | (seeds.labels == cv::GC_PR_FGD);
-        cut = subject::regionsTouching(subject::withoutGround(small, cut, figure, seeds.labels == cv::GC_FGD), seeds.faceCores);
-        const double area = subject::coverage(cut);
-        return area >= kMinPersonArea && area <= kMaxPersonArea ? cut : cv::Mat();
-    };
-    // A face not borne out by the picture does not make a person, nor overrule
-    // the animal or object found without it; nor does one where the detector
-    // looked and saw no person.
-    if (!noPersonSeen)
-        if (const std::vector<cv::Rect> faces = peoplesFaces(*faces_, rgb, faces_->find(rgb)); !faces.empty())
-            if (const cv::Mat people = figures(faces, subject::Figure::person); !people.empty())
-                return softMask(small, people, Found::person);
-    if (const std::vector<cv::Rect> faces = faces_->findAnimals(rgb); !faces.empty())
-        if (const cv::Mat animals = figures(faces, subject::Figure::animal); !animals.empty())
-            return softMask(small, animals, Found::animal);
-
-    const subject::Attention attention = subject::attentionMap(small);
-    if (!subject::standsOut(attention.map)) return std::nullopt;
-    // A band of the scene that differs from the rest (a hill and its
-    // reflection, a dune, a glacier's front) is no subject: the frame has none.
-    const cv::Mat object = subject::mainObject(small, attention);
-    if (!object.empty() && !subject::runsAcrossTheFrame(object) && subject::standsApart(small, object))
-        return softMask(small, object, Found::object);
-    return maskOf(subject::standingOut(attention.map), Found::attention);
+std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::withoutDetector(const cv::Mat& small) {
+    const cv::Mat object = subject::mainObject(small);
+    if (object.empty()) return std::nullopt;
+    return softMask(small, object, Found::object);
 }
 
 std::optional<SubjectSegmentationEngine::Mask> SubjectSegmentationEngine::segment(const RgbaView& frame) const {
@@ -399,7 +165,7 @@ std::future<std::optional<SubjectSegmentationEngine::Subject>> SubjectSegmentati
                 out[3] = 1.0f;
                 out += 4;
             }
-            return Subject{fitMask(Image::fromBuffer(std::move(buffer)), e), mask->found != Found::attention};
+            return Subject{fitMask(Image::fromBuffer(std::move(buffer)), e)};
         } catch (...) {
             return std::nullopt;  // out of memory and the like: no mask, never a hang
         }

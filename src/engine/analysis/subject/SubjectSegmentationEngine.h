@@ -1,14 +1,11 @@
 #pragma once
 // Finds the subject of a frame and returns a soft grey mask (1 on the subject,
-// 0 elsewhere) for the subject stage. First the trained detector: the most
-// prominent person, animal or vehicle with the others of its kind seen beside
-// it, people cut by the person segmentation, animals and vehicles by GrabCut
-// led by where the detector sees their kind. Where it finds none clearly (or
-// its models are missing), without it: people from the faces a face finder
-// sees (a figure drawn below each face, refined by GrabCut) unless the
-// detector looked and saw no person; else animals the same way, from their
-// faces; else the main object (an attention map refined by GrabCut); else the
-// attention map.
+// 0 elsewhere) for the subject stage, or none where nothing stands out. With the
+// trained networks, one chain (SubjectChain.h): what the salient-object network
+// sees standing out, people from the person segmentation joined with it, the
+// detector's boxes as the evidence of which regions are things and of every
+// instance of a kind. Without them (a build without models, or files missing):
+// the main object, an attention map refined by GrabCut, where it stands apart.
 
 #include <future>
 #include <optional>
@@ -22,11 +19,8 @@
 
 namespace vantrel {
 
-class FaceFinder;
 namespace subject {
 class Detector;
-struct Choice;
-struct Sight;
 }  // namespace subject
 
 class SubjectSegmentationEngine {
@@ -37,7 +31,7 @@ public:
     // full image give the same mask.
     static constexpr int kMaskLongSide = 512;
 
-    enum class Found { person, animal, object, attention };
+    enum class Found { person, animal, object };
 
     // A mask at the mask size, top row first, values 0 ... 1.
     struct Mask {
@@ -47,11 +41,10 @@ public:
         Found found = Found::object;
     };
 
-    // With OpenCV's face cascades and the models beside the program.
+    // With the models beside the program.
     SubjectSegmentationEngine();
-    // With `faces`, and `detector` unless none (then without it).
-    explicit SubjectSegmentationEngine(const FaceFinder& faces, const subject::Detector* detector = nullptr)
-        : faces_(&faces), detector_(detector) {}
+    // With `detector`'s networks, or without any (none).
+    explicit SubjectSegmentationEngine(const subject::Detector* detector) : detector_(detector) {}
 
     static const SubjectSegmentationEngine& shared();
 
@@ -74,8 +67,10 @@ public:
     std::future<std::optional<Image>> generateMask(Image frame) const;
 
     // The same mask, and whether it holds a distinct subject (a person, an
-    // animal or an object) or only what draws the eye in a frame where
-    // nothing stands out clearly (the attention map, a fallback).
+    // animal or an object). This engine answers none where nothing stands
+    // out, never a mask of what merely draws the eye, so its masks are all
+    // distinct; the flag is kept for the callers that also take answers from
+    // elsewhere.
     struct Subject {
         Image mask;
         bool distinct = true;
@@ -91,11 +86,8 @@ public:
     std::optional<Mask> segmentWorking(const cv::Mat& rgb) const;
 
 private:
-    std::optional<Mask> fromDetections(const cv::Mat& rgb, const cv::Mat& small, const subject::Sight& sight,
-                                       const subject::Choice& choice) const;
-    std::optional<Mask> withoutDetector(const cv::Mat& rgb, const cv::Mat& small, bool noPersonSeen) const;
+    static std::optional<Mask> withoutDetector(const cv::Mat& small);
 
-    const FaceFinder* faces_;
     const subject::Detector* detector_;
 };
 
