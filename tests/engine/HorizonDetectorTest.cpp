@@ -137,7 +137,7 @@ TestBitmap horizonOverMottledField(int width, int height, double tiltDegrees) {
 TEST(HorizonDetectorTest, FindsAHorizonAboveHeavyTexture) {
     for (double tilt : {-3.0, 2.0}) {
         const auto angle = HorizonDetector::measureHorizonAngle(horizonOverMottledField(1200, 800, tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.2) << tilt;
     }
 }
@@ -260,7 +260,7 @@ TEST(HorizonDetectorTest, FindsAFaintHorizonUnderNoiseAndLevelTrunks) {
     // A horizon of 5 % contrast, weaker than the grain at any single pixel.
     for (double tilt : {-2.4, 1.3, 0.0}) {
         const auto angle = HorizonDetector::measureHorizonAngle(faintHorizon(1500, 1000, tilt, 0.05, 8.0, 3).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.15) << tilt;
     }
     // Without a horizon the same grain holds no line.
@@ -324,7 +324,7 @@ TEST(HorizonDetectorTest, ASoftHorizonBetweenCalmRegionsOutweighsLeaningGrass) {
     // sea still steps at one line across the whole width.
     for (double tilt : {-2.3, 0.0, 1.4}) {
         const auto angle = HorizonDetector::measureHorizonAngle(horizonBehindGrass(1200, 800, tilt, 20.0, 4).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.2) << tilt;
     }
 }
@@ -378,14 +378,14 @@ TEST(HorizonDetectorTest, ReadsConvergingVerticalsAtTheCentreColumn) {
     // The side columns lean by up to 15 degrees; read at the centre they stand upright.
     for (double tilt : {-3.2, 0.0, 2.5}) {
         const auto angle = HorizonDetector::measureHorizonAngle(convergingFacade(1200, 900, tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.3) << tilt;
     }
     // Looking up steeply the side columns lean by up to 30 degrees: the tangent of each
     // lean, not the lean itself, grows in step with the column, so the reading stays fine.
     for (double tilt : {-1.4, 0.0, 2.1}) {
         const auto angle = HorizonDetector::measureHorizonAngle(convergingFacade(1200, 900, tilt, 1.2).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.15) << tilt;
     }
 }
@@ -422,7 +422,7 @@ TEST(HorizonDetectorTest, UprightWallsOutweighARecedingEdge) {
     // window columns stand upright whatever way the camera looks sideways.
     for (double tilt : {-2.6, 0.0, 1.8}) {
         const auto angle = HorizonDetector::measureHorizonAngle(houseUnderRecedingGutter(1200, 800, tilt, 7.0).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.2) << tilt;
     }
     // A level line that agrees with the walls is the finer reading and stays.
@@ -543,7 +543,7 @@ TEST(HorizonDetectorTest, RecedingRailsAreNoHorizon) {
     // level: the frame is read by the wavy line of trees that the rails' point lies on.
     for (double tilt : {-1.6, 0.0, 2.1}) {
         const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
     }
     // A field's far edge, level to its corner and falling beyond, parts the regions more
@@ -559,7 +559,7 @@ TEST(HorizonDetectorTest, RecedingRailsAreNoHorizon) {
     // straight segment it is.
     for (double tilt : {-1.6, 0.0, 2.1}) {
         const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, true).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.2) << tilt;
     }
 }
@@ -652,7 +652,7 @@ TEST(HorizonDetectorTest, ASeamRecedingUnderASoftShoreDoesNotDecide) {
     // it: it recedes towards the horizon.
     for (double tilt : {-3.0, 0.0, 2.2}) {
         const auto angle = HorizonDetector::measureHorizonAngle(jettySeamBeforeSoftShore(1200, 800, tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.2) << tilt;
     }
 }
@@ -728,7 +728,7 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
             continue;
         }
         if (p.outcome == shore) {
-            ASSERT_TRUE(angle.has_value()) << p.vanish << " " << p.tilt;
+            EXPECT_TRUE(angle.has_value()) << p.vanish << " " << p.tilt;
         }
         if (angle) {
             EXPECT_NEAR(*angle, -p.tilt, 0.4) << p.vanish << " " << p.tilt;
@@ -741,7 +741,7 @@ template <class Frame>
 void expectLevelled(Frame frame, std::initializer_list<double> tilts, double tolerance) {
     for (double tilt : tilts) {
         const auto angle = HorizonDetector::measureHorizonAngle(frame(tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, tolerance) << tilt;
     }
 }
@@ -947,14 +947,14 @@ TEST(HorizonDetectorTest, ATiltTooSmallToSeeLooksLevel) {
     // the tilt is still reported, to a tenth, and the caller turns nothing.
     for (double tilt : {0.04, 0.15, -0.2, 0.3}) {
         const auto angle = HorizonDetector::measureHorizonAngle(tiltedLandscape(1500, 1000, tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.1) << tilt;
         EXPECT_TRUE(HorizonDetector::looksLevel(*angle)) << tilt;
         EXPECT_FALSE(*angle == 0.0 && std::signbit(*angle)) << tilt;
     }
     for (double tilt : {0.6, -0.7}) {
         const auto angle = HorizonDetector::measureHorizonAngle(tiltedLandscape(1500, 1000, tilt).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        EXPECT_TRUE(angle.has_value()) << tilt; if (!angle) continue;
         EXPECT_NEAR(*angle, -tilt, 0.1) << tilt;
         EXPECT_FALSE(HorizonDetector::looksLevel(*angle)) << tilt;
     }

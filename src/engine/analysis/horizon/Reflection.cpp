@@ -32,16 +32,17 @@ constexpr double kMinStructure = 0.4;
 
 // A reflection matches its shore this well at least (ripples, the water's
 // own tone and a darker, softer copy keep it well below 1).
-constexpr double kMinMatch = 0.55;
-// Compared unmirrored (at the best shift), the same two sides match by this
-// much less at least: the water's darkening and loss of contrast leave the
+constexpr double kMinMatch = 0.3;
+// Compared unmirrored (at the best shift), the same two sides match at most
+// this share as well: the water's darkening and loss of contrast leave the
 // match unchanged, while a scene alike the right way up (layers of hills,
 // stripes, trunks) is alike about any row.
-constexpr double kMirrorMargin = 0.3;
-// Water reflects only part of the light: its tone changes by at most this
-// share of the scene's it mirrors. A scene alike about a line by chance (a
-// facade's courses, streaks, layers of cloud) is about as lively below it.
-constexpr double kMaxContrast = 0.8;
+constexpr double kUnmirroredShare = 0.5;
+// Water reflects at most the light it receives: its tone changes by at most
+// this share of the scene's it mirrors (on a calm day nearly all of it). A
+// scene alike about a line by chance (a facade's courses, streaks, layers of
+// cloud) is as often livelier below it.
+constexpr double kMaxContrast = 1.0;
 // Either half of the frame's width matches at least this share as well.
 constexpr double kHalfShare = 0.6;
 // A reflection pins its tilt: a degree off it, the two sides no longer meet
@@ -195,7 +196,7 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt - kCoarseTiltStep) return std::nullopt;
     double contrast = 1;
     matchAt(fine, best.tilt, best.row, {}, &contrast);
-    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > best.match - kMirrorMargin) return std::nullopt;
+    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > kUnmirroredShare * best.match) return std::nullopt;
     // The water mirrors the shore across the frame, not in one corner (where
     // the axis runs low, less of the water shows on that side).
     for (const Pairing half : {Pairing{true, 0, 0, 0.5, kMinReach / 3}, Pairing{true, 0, 0.5, 1, kMinReach / 3}})
@@ -203,7 +204,6 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     for (double side : {-kAsideTilt, kAsideTilt})
         if (axesAt(fine, best.tilt + side).best.match > (1 - kAsideDrop) * best.match) return std::nullopt;
     if (axesAt(fine, best.tilt, kOtherAxis * h).other > (1 - kAsideDrop) * best.match) return std::nullopt;
-    best.tilt = std::round(best.tilt * 10.0) / 10.0;
     best.row /= h;
     return best;
 }
