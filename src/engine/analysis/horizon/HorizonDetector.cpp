@@ -11,7 +11,7 @@
 //     lines of a frame with water in it are as often what the water mirrors
 //     (a hill's flank, a ridge, both drawn twice) or what lies along it (a
 //     bank, a jetty) as a level horizon.
-//  3. Straight segments, at five scales of the segment detector
+//  3. Straight segments, at three scales of the segment detector
 //     (measureSegments): the verticals' lean at the centre column and the
 //     longest level line spanning half the width or, without one, a soft
 //     horizon where the tone steps between calm regions across the whole width.
@@ -20,9 +20,9 @@
 //     line that parts no large regions on a strongly blurred copy, and that no
 //     upright or parallel line confirms, is an edge on the ground; verticals
 //     decide over a level line that disagrees with them.
-//  4. When most scales decide, their median reads, if most of them share it
-//     within half a degree: which segments the detector finds changes with its
-//     scale, and a reading one scale tips is outvoted by the others.
+//  4. When most scales decide, their median reads: which segments the
+//     detector finds changes with its scale, and a reading one scale tips is
+//     outvoted by the others.
 //  5. Otherwise the whole frame is measured: the tilt along whose lines the
 //     edges line up best, mostly edges along the rows (measureEdges).
 //  6. The edges' tilt reads unless a long straight segment at another tilt
@@ -115,7 +115,9 @@ constexpr double kClearShare = 0.5;
 // of it (more for a point far off to the side: kThroughTilt degrees seen from the centre).
 constexpr double kThroughPoint = 0.01, kThroughTilt = 0.5;
 // Scales at which the segment detector reads the frame (1 is the analysis size).
-constexpr std::array kSegmentScales{0.8, 0.85, 0.9, 0.95, 1.0};
+// Three suffice for a reading one scale tips to be outvoted; the check at the
+// end reads the frame again.
+constexpr std::array kSegmentScales{0.8, 0.9, 1.0};
 
 using horizon::degrees;
 using horizon::LevelLine;
@@ -637,9 +639,7 @@ SegmentReading measureSegments(const cv::Mat& bytes, const Votes& votes, std::op
     if (vanish) soft = horizon::farToTheSide(*vanish) ? std::nullopt : horizonThrough(copies, *vanish);
     // A soft horizon across the whole width that the long line disagrees
     // with: the line recedes towards it (deck boards, a jetty, a road's edge).
-    // Nearer than that, both may be the horizon, read by more than a reading may be off apart.
     const double apart = level && soft ? std::abs(*level - *soft) : 0.0;
-    if (apart > kPrecision && apart <= kAgreement) return {std::nullopt, true, longestLevel / w, levelTilt};
     if (!level || apart > kAgreement) level = soft;
     std::optional<double> tilt = level ? level : upright;
     if (level && upright && std::abs(*level - *upright) > kAgreement) tilt = upright;
@@ -771,12 +771,7 @@ std::optional<double> readLines(const cv::Mat& grey) {
     if (2 * angles.size() <= decided) return std::nullopt;
     std::sort(angles.begin(), angles.end());
     const std::size_t n = angles.size();
-    const double median = n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
-    // A reading most scales do not share within what a reading may be off
-    // changes with the detector's own scale: no measurement of the frame.
-    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kPrecision; });
-    if (2 * std::size_t(agreeing) <= n) return std::nullopt;
-    return median;
+    return n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
 }
 
 // Steps 2 to 6 on one copy of the frame: the levelling angle, unrounded.
@@ -802,8 +797,8 @@ cv::Mat turnedCopy(const cv::Mat& grey, double degreesTurned) {
     const double fit = std::min(w / (w * c + h * s), h / (w * s + h * c));
     const cv::Size cut(int(w * fit), int(h * fit));
     cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(float(0.5 * (w - 1)), float(0.5 * (h - 1))), degreesTurned, 1.0);
-    turn.at<double>(0, 2) -= 0.5 * (w - cut.width);
-    turn.at<double>(1, 2) -= 0.5 * (h - cut.height);
+    turn.at<double>(0, 2) -= 0.5 * (w - 1) - 0.5 * (cut.width - 1);
+    turn.at<double>(1, 2) -= 0.5 * (h - 1) - 0.5 * (cut.height - 1);
     cv::Mat out;
     cv::warpAffine(grey, out, turn, cut, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return out;
@@ -815,7 +810,8 @@ cv::Mat turnedCopy(const cv::Mat& grey, double degreesTurned) {
 // chance, a reading stuck on what does not turn with the frame, one that a
 // scale or a stray edge tips): the frame is read once as it stands and once
 // mirrored left to right and turned by kCheckTurn degrees, which must read
-// the opposite angle less that turn. The angle read is the mean of the two.
+// the opposite angle less that turn. The angle read is the mean of the two,
+// each freed of what the copy added.
 std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
     const cv::Mat grey = analysis::greyAtSize(rgba, size);
     cv::Mat mirrored;
