@@ -61,8 +61,8 @@ constexpr double kAnalysisArea = 240000.0;
 constexpr double kPreBlurSigma = 1.0;
 constexpr double kMaxTilt = 20.0;
 // Water is read within this many degrees of level: a frame mirrors itself
-// about a line steeper than that (a facade's diagonal, a pattern) by design,
-// not because water lies there, and no check tells such a symmetry apart.
+// about a steeper line (a facade's diagonal, a pattern) by design, not
+// because water lies there, and reads it alike however it is turned.
 constexpr double kMaxWaterTilt = 10.0;
 // An edge pixel votes for lines within this many degrees of its own orientation.
 constexpr double kOrientationGate = 12.0;

@@ -38,11 +38,6 @@ constexpr double kMinMatch = 0.3;
 // match unchanged, while a scene alike the right way up (layers of hills,
 // stripes, trunks) is alike about any row.
 constexpr double kUnmirroredShare = 0.5;
-// Water reflects at most the light it receives: its tone changes by at most
-// this share of the scene's it mirrors (on a calm day nearly all of it). A
-// scene alike about a line by chance (a facade's courses, streaks, layers of
-// cloud) is as often livelier below it.
-constexpr double kMaxContrast = 1.0;
 // Either half of the frame's width matches at least this share as well.
 constexpr double kHalfShare = 0.6;
 // A reflection pins its tilt: a degree off it, the two sides no longer meet
@@ -195,7 +190,11 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt - kCoarseTiltStep) return std::nullopt;
     double contrast = 1;
     matchAt(fine, best.tilt, best.row, {}, &contrast);
-    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > kUnmirroredShare * best.match) return std::nullopt;
+    // Water reflects at most the light it receives: its tone changes by no
+    // more than the scene's it mirrors (on a calm day by nearly as much). A
+    // scene alike about a line by chance (a facade's courses, streaks, layers
+    // of cloud) is as often livelier below it.
+    if (contrast > 1.0 || unmirroredMatch(fine, best) > kUnmirroredShare * best.match) return std::nullopt;
     // The water mirrors the shore across the frame, not in one corner (where
     // the axis runs low, less of the water shows on that side).
     for (const Pairing half : {Pairing{true, 0, 0, 0.5, kMinReach / 3}, Pairing{true, 0, 0.5, 1, kMinReach / 3}})
