@@ -30,8 +30,10 @@ constexpr double kNearest = 0.015, kFarthest = 0.25, kMinReach = 0.15;
 // calm sky over calm water mirrors nothing one could tell.
 constexpr double kMinStructure = 0.4;
 
-// A reflection matches its shore this well at least (ripples, the water's
-// own tone and a darker, softer copy keep it well below 1).
+// A reflection matches its shore this well at least: ripples, the water's
+// own tone, a softer copy and an island or reeds breaking it over part of the
+// width keep a real lake's well below 1 (a calm one in the photographs held
+// for `make quality` matches by 0.4 to 0.95).
 constexpr double kMinMatch = 0.3;
 // Compared unmirrored (at the best shift), the same two sides match at most
 // this share as well: the water's darkening and loss of contrast leave the
