@@ -823,11 +823,16 @@ std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
     } catch (const std::system_error&) {
     }
     const std::optional<double> angle = readCopy(grey);
-    const std::optional<double> opposite = checked.valid() ? checked.get() : readCopy(check);
-    if (!angle || !opposite || std::abs(*angle + *opposite + kCheckTurn) > kPrecision) return std::nullopt;
+    std::optional<double> opposite = checked.valid() ? checked.get() : readCopy(check);
+    // A copy that reads nothing tells nothing (its cut or its turn may have
+    // lost a line near the frame's edge, a fan's point): turned the other way
+    // it is asked once more. One that reads otherwise refutes the reading.
+    double turn = kCheckTurn;
+    if (angle && !opposite) opposite = readCopy(turnedCopy(mirrored, turn = -kCheckTurn));
+    if (!angle || !opposite || std::abs(*angle + *opposite + turn) > kPrecision) return std::nullopt;
     // Step 8, last: the one gate that could hide a horizon the frame showed.
     if (horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
-    return roundToTenth(0.5 * (*angle - *opposite - kCheckTurn));
+    return roundToTenth(0.5 * (*angle - *opposite - turn));
 }
 
 bool measurable(cv::Size size) { return size.width >= 16 && size.height >= 16; }
