@@ -878,6 +878,25 @@ TestBitmap flipped(const TestBitmap& b) {
     return f;
 }
 
+// The part of `b` at (`x0`, `y0`), `w` by `h`, enlarged `factor` times: soft, as a small crop of a
+// photograph blown up is.
+TestBitmap enlargedCrop(const TestBitmap& b, int x0, int y0, int w, int h, int factor) {
+    const cv::Mat source(b.height, b.width, CV_8UC4, const_cast<std::uint8_t*>(b.pixels.data()));
+    cv::Mat big;
+    cv::resize(source(cv::Rect(x0, y0, w, h)), big, cv::Size(w * factor, h * factor), 0, 0, cv::INTER_CUBIC);
+    TestBitmap out{big.cols, big.rows, std::vector<std::uint8_t>(big.total() * 4)};
+    std::memcpy(out.pixels.data(), big.data, out.pixels.size());
+    return out;
+}
+
+TEST(HorizonDetectorTest, AReadingTheFrameMirroredAndTurnedDoesNotRepeatIsNoReading) {
+    // A level road's rails and the field's edge beside them, a crop blown up six times: the
+    // lines lean against the level the frame no longer shows, and read alone they would turn it
+    // 4.6 degrees. Mirrored and turned by a degree, the frame reads another line: nothing.
+    const TestBitmap road = roadUnderSky(600, 400, 0.0, false, true);
+    for (int x0 : {250, 400}) EXPECT_FALSE(HorizonDetector::measureHorizonAngle(enlargedCrop(road, x0, 250, 150, 100, 6).view())) << x0;
+}
+
 TEST(HorizonDetectorTest, AFrameMirroredLeftToRightReadsTheOppositeAngle) {
     // Each reading is checked on the frame mirrored and turned: read by lines, by still water.
     const TestBitmap frames[] = {tiltedLandscape(1200, 800, 2.6), hillOverRippledLake(1200, 800, -3.7), redHillOverCalmLake(1200, 800, 1.8),
