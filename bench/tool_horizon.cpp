@@ -229,6 +229,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         std::string name = path.stem().string();
+        // A wallpaper's sizes are named by their size: its theme's folder names it.
+        if (name.find('x') != std::string::npos && name.find_first_not_of("0123456789x") == std::string::npos) name = path.parent_path().parent_path().parent_path().filename().string();
         if (deck) {
             CropParameters levelled;
             levelled.straightenAngle = correction;

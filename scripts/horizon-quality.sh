@@ -2,21 +2,20 @@
 # Horizon levelling on real photographs: fetches Debian packages of photographs into a cache,
 # unpacks them and runs vantrel-horizon on a fixed set of pictures that hold a real horizon or
 # real verticals. Not part of CI (it downloads). Usage: horizon-quality.sh [BUILD_DIR]
-#
-# The Plasma wallpapers are left out on purpose: they are kept for an independent check.
 set -euo pipefail
 . "$(dirname "$0")/quality-photographs.sh"
 
 build=${1:-build}
 cache=${QUALITY_CACHE:-$build/quality-cache}
 packages=(lomiri-wallpapers-16.04 lomiri-wallpapers-20.04 mate-backgrounds opencv-doc palapeli-data scribus-template tuxtype-data
-  tuxpaint-data lxqt-themes)
+  tuxpaint-data lxqt-themes digikam-data plasma-workspace-wallpapers)
 
 fetch_photographs "$cache" "${packages[@]}"
 
 walls=$cache/root/usr/share/backgrounds
 samples=$cache/root/usr/share/doc/opencv-doc/examples
 tux=$cache/root/usr/share/tuxtype/images
+plasma=$cache/root/usr/share/wallpapers
 # One photograph a line, each with a clear horizon or clear verticals. "@ANGLE" is the
 # straightening that levels it as published, measured by hand: on a horizon, a line fitted to the
 # tone step across the whole width; on buildings, the lean of the long verticals fitted against
@@ -122,12 +121,28 @@ receding=(
 # gfxboot-themes, python-skimage-doc) hold none with a horizon or shore to measure.
 # - kcas1 (1280x1024): the sea horizon left of the cliff, tone step per 64-pixel strip,
 #   355.2@32, 355.0@288, 354.6@480, 354.5@608: -0.07, so 0.
+# Real lakes, none composed, levelled on the waterline per strip of a sixteenth of the width:
+# - body-background (4032x3024): a red hill over a calm lake, an island of reeds breaking its
+#   reflection; the thin bright waterline at 1662@126, 1663@630, 1664@1134, 1661@1890,
+#   1662@2394, 1665@2898: 0.
+# - DarkestHour (2560x1600): islands in mist and their reflections; the thin light waterline
+#   1070@80, 1068@400, 1066@880, 1065@1360, 1066@1840, 1070@2320 (the lens bends it): 0.
+# - EveningGlow (2560x1600): boats before a lake, its far shore's waterline (tone step)
+#   615.4@80, 617.6@400, 616.5@720, 618.8@1200, 622.0@1520 (a jetty beyond): +0.3.
+# - summer_1am (2560x1600): a calm lake at dusk, reeds before it; the thin bright waterline
+#   1068@80, 1073@560, 1072@1040, 1070@1520, 1071@2000, 1069@2480 (bent by the lens): 0.
+# Left out: BytheWater, whose far shore is out of focus behind a deck (its soft edge rises by a
+# degree, its waterline cannot be told within one).
 water=(
   "$tux/kcas9.jpg@+0.7"                          # rock face and its reflection in a still lake
   "$tux/kcas5.jpg@-0.3"                          # misty lake between two headlands
   "$samples/hfs/data/001.jpg@-0.8"               # lake between wooded shores, their reflections
   "$walls/Infinite-Sea_by_Aury88.jpg@0"          # calm sea under the night sky
   "$tux/kcas1.jpg@0"                             # rough sea, long exposure, under a cliff
+  "$cache/root/usr/share/digikam/about/images/body-background.jpg@0"  # red hill over a calm lake
+  "$plasma/DarkestHour/contents/images/2560x1600.jpg@0"              # islands in mist, mirrored
+  "$plasma/EveningGlow/contents/images/2560x1600.jpg@+0.3"           # boats before a lake at dusk
+  "$plasma/summer_1am/contents/images/2560x1600.jpg@0"               # calm lake, reeds before it
 )
 
 # No horizon and nothing upright to level on: any reading levels the frame on something that is

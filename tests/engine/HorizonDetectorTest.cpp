@@ -541,20 +541,21 @@ TestBitmap roadUnderSky(int width, int height, double tiltDegrees, bool sea, boo
 TEST(HorizonDetectorTest, RecedingRailsAreNoHorizon) {
     // The rails span the whole width, tilted 3 to 11 degrees by perspective, yet none is
     // level: the frame is read by the wavy line of trees that the rails' point lies on.
+    // The wavy line's two halves lean apart, so a copy turned by a degree may read it
+    // otherwise: the line within half a degree or nothing, yet most frames read.
+    int read = 0;
     for (double tilt : {-1.6, 0.0, 2.1}) {
         const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false).view());
-        ASSERT_TRUE(angle.has_value()) << tilt;
+        if (!angle) continue;
+        ++read;
         EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
     }
-    // A field's far edge, level to its corner and falling beyond, parts the regions more
-    // clearly than the horizon under a dark sky and runs near the rails' point: read by it,
-    // the frame turns most of a degree wrong. The horizon within half a degree, or nothing.
-    for (double tilt : {-3.3, 1.9, 6.0}) {
-        const auto angle = HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false, true).view());
-        if (angle) {
-            EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
-        }
-    }
+    EXPECT_GE(read, 2);
+    // A field's far edge, level to its corner and falling beyond, leans against the horizon
+    // under a dark sky, parts the regions more clearly and runs near the rails' point: read by
+    // it, the frame turns most of a degree wrong. Nothing is read.
+    for (double tilt : {-3.3, 1.9, 6.0})
+        EXPECT_FALSE(HorizonDetector::measureHorizonAngle(roadUnderSky(1200, 800, tilt, false, true).view())) << tilt;
     // A soft sea horizon above them is the level line, however short of a
     // straight segment it is.
     for (double tilt : {-1.6, 0.0, 2.1}) {
@@ -706,11 +707,12 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
     // sharp lines, several degrees off level and often the other way. The
     // soft shore is too rough to be a calm horizon; the seams meet at a point
     // on it, through which runs the boundary between the large regions.
-    enum Outcome { shore, shoreOrNothing, nothing };
+    enum Outcome { shoreOrNothing, nothing };
     struct Pier { double vanish, boards, up, end, tilt; Outcome outcome; };
     const Pier piers[] = {
-        // The point a widths or so to the side: the shore through it is read.
-        {0.9, 14, 6, 0.3, -2.0, shore}, {0.9, 14, 6, 0.3, 2.5, shore},
+        // The point a width or so to the side: the shore through it, or nothing where the
+        // frame turned by a degree no longer shows the point clearly enough.
+        {0.9, 14, 6, 0.3, -2.0, shoreOrNothing}, {0.9, 14, 6, 0.3, 2.5, shoreOrNothing},
         // Two widths off, the point's place along the horizon is known only to a few
         // hundredths of the height, so at some of the detector's scales no clear line runs
         // through it: the shore or nothing.
@@ -726,9 +728,6 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
         if (p.outcome == nothing) {
             EXPECT_FALSE(angle.has_value()) << p.vanish << " " << p.tilt;
             continue;
-        }
-        if (p.outcome == shore) {
-            ASSERT_TRUE(angle.has_value()) << p.vanish << " " << p.tilt;
         }
         if (angle) {
             EXPECT_NEAR(*angle, -p.tilt, 0.4) << p.vanish << " " << p.tilt;
@@ -868,6 +867,46 @@ TEST(HorizonDetectorTest, AShorelineIsReadFromItsDarkerRippledReflection) {
     // A hill's straight flank runs down to the shore at another tilt, mirrored with the rest:
     // it does not contest the shore the reflection pins, nor do the streaks of the trees.
     expectLevelled([](double tilt) { return redHillOverCalmLake(1200, 800, tilt); }, {-5.0, -2.0, 3.0, 4.5}, 0.3);
+}
+
+// `b` mirrored left to right.
+TestBitmap flipped(const TestBitmap& b) {
+    TestBitmap f = b;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            std::memcpy(&f.pixels[(std::size_t(y) * b.width + x) * 4], &b.pixels[(std::size_t(y) * b.width + b.width - 1 - x) * 4], 4);
+    return f;
+}
+
+// The part of `b` at (`x0`, `y0`), `w` by `h`, enlarged `factor` times: soft, as a small crop of a
+// photograph blown up is.
+TestBitmap enlargedCrop(const TestBitmap& b, int x0, int y0, int w, int h, int factor) {
+    const cv::Mat source(b.height, b.width, CV_8UC4, const_cast<std::uint8_t*>(b.pixels.data()));
+    cv::Mat big;
+    cv::resize(source(cv::Rect(x0, y0, w, h)), big, cv::Size(w * factor, h * factor), 0, 0, cv::INTER_CUBIC);
+    TestBitmap out{big.cols, big.rows, std::vector<std::uint8_t>(big.total() * 4)};
+    std::memcpy(out.pixels.data(), big.data, out.pixels.size());
+    return out;
+}
+
+TEST(HorizonDetectorTest, AReadingTheFrameMirroredAndTurnedDoesNotRepeatIsNoReading) {
+    // A level road's rails and the field's edge beside them, a crop blown up six times: the
+    // lines lean against the level the frame no longer shows, and read alone they would turn it
+    // 4.6 degrees. Mirrored and turned by a degree, the frame reads another line: nothing.
+    const TestBitmap road = roadUnderSky(600, 400, 0.0, false, true);
+    for (int x0 : {250, 400}) EXPECT_FALSE(HorizonDetector::measureHorizonAngle(enlargedCrop(road, x0, 250, 150, 100, 6).view())) << x0;
+}
+
+TEST(HorizonDetectorTest, AFrameMirroredLeftToRightReadsTheOppositeAngle) {
+    // Each reading is checked on the frame mirrored and turned: read by lines, by still water.
+    const TestBitmap frames[] = {tiltedLandscape(1200, 800, 2.6), hillOverRippledLake(1200, 800, -3.7), redHillOverCalmLake(1200, 800, 1.8),
+                                 treeLineOverMeadow(1200, 800, -1.4)};
+    for (const TestBitmap& frame : frames) {
+        const auto angle = HorizonDetector::measureHorizonAngle(frame.view());
+        const auto opposite = HorizonDetector::measureHorizonAngle(flipped(frame).view());
+        ASSERT_TRUE(angle && opposite);
+        EXPECT_NEAR(*opposite, -*angle, 0.1 + 1e-9);
+    }
 }
 
 // A football pitch (105 by 68 m, mown in stripes, its lines painted white) seen from a

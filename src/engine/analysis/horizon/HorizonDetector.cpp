@@ -1,16 +1,17 @@
 #include "engine/analysis/horizon/HorizonDetector.h"
 
 // How a frame is read. Each step only measures; readings are weighed where
-// they meet (steps 4 and 6); the gate that can hide a horizon runs last.
+// they meet (steps 4 and 6); the gates that can hide a reading run last.
 //  1. The frame is reduced to about 240000 grey values, its aspect ratio kept
 //     (stretching it would change every angle).
-//  2. Still water first: the axis about which the frame mirrors itself
-//     (Reflection.h). When there is one, it reads and no line is asked: the
-//     water's surface is level by nature, while the lines of a frame with
-//     water in it are as often what the water mirrors (a hill's flank, a
-//     ridge, both drawn twice) or what lies along it (a bank, a jetty) as a
-//     level horizon, so a line that disagrees with the mirror is one of those.
-//  3. Straight segments, at five scales of the segment detector
+//  2. Still water: the axis about which the frame mirrors itself
+//     (Reflection.h), measured on a thread of its own beside steps 3 to 6,
+//     which always run. When the mirror reads, it is the reading and the
+//     lines' is dropped: the water's surface is level by nature, while the
+//     lines of a frame with water in it are as often what the water mirrors
+//     (a hill's flank, a ridge, both drawn twice) or what lies along it (a
+//     bank, a jetty) as a level horizon.
+//  3. Straight segments, at three scales of the segment detector
 //     (measureSegments): the verticals' lean at the centre column and the
 //     longest level line spanning half the width or, without one, a soft
 //     horizon where the tone steps between calm regions across the whole width.
@@ -19,19 +20,22 @@
 //     line that parts no large regions on a strongly blurred copy, and that no
 //     upright or parallel line confirms, is an edge on the ground; verticals
 //     decide over a level line that disagrees with them.
-//  4. When most scales decide, their median reads, if most of them share it
-//     within half a degree: which segments the detector finds changes with its
-//     scale, and a reading one scale tips is outvoted by the others.
+//  4. When most scales decide, their median reads: which segments the
+//     detector finds changes with its scale, and a reading one scale tips is
+//     outvoted by the others.
 //  5. Otherwise the whole frame is measured: the tilt along whose lines the
 //     edges line up best, mostly edges along the rows (measureEdges).
 //  6. The edges' tilt reads unless a long straight segment at another tilt
 //     lines up about as well: then the frame holds long lines at two tilts (a
 //     bridge's deck, cloud streaks) and which is level cannot be told.
-//  7. Last, a frame of ground alone (GroundCover.h) gives back a reading of
-//     its lines: they lie on the ground. Judged by colour, this gate could
-//     hide a horizon over a green field, so it is asked only of a reading
-//     already made, and looks only at the top rows, where any horizon in view
-//     shows the sky.
+//  7. The check (measureFrame): steps 2 to 6 read the frame mirrored left to
+//     right and turned by a known angle as well, which must read the opposite
+//     angle less that turn; a reading that does not is no reading.
+//  8. Last, a frame of ground alone (GroundCover.h) gives back a reading:
+//     its lines lie on the ground. Judged by colour, this gate could hide a
+//     horizon over a green field, so it is asked only of a reading already
+//     made, and looks only at the top rows, where any horizon in view shows
+//     the sky.
 
 #include <algorithm>
 #include <array>
@@ -56,6 +60,10 @@ namespace {
 constexpr double kAnalysisArea = 240000.0;
 constexpr double kPreBlurSigma = 1.0;
 constexpr double kMaxTilt = 20.0;
+// Water is read within this many degrees of level: a frame mirrors itself
+// about a steeper line (a facade's diagonal, a pattern) by design, not
+// because water lies there, and reads it alike however it is turned.
+constexpr double kMaxWaterTilt = 10.0;
 // An edge pixel votes for lines within this many degrees of its own orientation.
 constexpr double kOrientationGate = 12.0;
 constexpr double kFlatPreference = 0.3;
@@ -75,6 +83,9 @@ constexpr double kAgreement = 1.0;
 // A reading may be off by at most this many degrees: where two measures of one
 // horizon disagree by more, neither is read.
 constexpr double kPrecision = 0.5;
+// The frame is read again turned by this many degrees (the check, at the
+// end), and must read that much less within kPrecision.
+constexpr double kCheckTurn = 1.0;
 // A straight level segment spanning this share of the width that lies this
 // many degrees off the votes' tilt conflicts with them (a smaller difference
 // would not turn the frame visibly wrong either way).
@@ -104,7 +115,9 @@ constexpr double kClearShare = 0.5;
 // of it (more for a point far off to the side: kThroughTilt degrees seen from the centre).
 constexpr double kThroughPoint = 0.01, kThroughTilt = 0.5;
 // Scales at which the segment detector reads the frame (1 is the analysis size).
-constexpr std::array kSegmentScales{0.8, 0.85, 0.9, 0.95, 1.0};
+// Three suffice for a reading one scale tips to be outvoted; the check at the
+// end reads the frame again.
+constexpr std::array kSegmentScales{0.8, 0.9, 1.0};
 
 using horizon::degrees;
 using horizon::LevelLine;
@@ -626,9 +639,7 @@ SegmentReading measureSegments(const cv::Mat& bytes, const Votes& votes, std::op
     if (vanish) soft = horizon::farToTheSide(*vanish) ? std::nullopt : horizonThrough(copies, *vanish);
     // A soft horizon across the whole width that the long line disagrees
     // with: the line recedes towards it (deck boards, a jetty, a road's edge).
-    // Nearer than that, both may be the horizon, read by more than a reading may be off apart.
     const double apart = level && soft ? std::abs(*level - *soft) : 0.0;
-    if (apart > kPrecision && apart <= kAgreement) return {std::nullopt, true, longestLevel / w, levelTilt};
     if (!level || apart > kAgreement) level = soft;
     std::optional<double> tilt = level ? level : upright;
     if (level && upright && std::abs(*level - *upright) > kAgreement) tilt = upright;
@@ -730,7 +741,7 @@ std::optional<double> readWholeFrame(const cv::Mat& grey, const Votes& votes, co
     if (const std::optional<EdgePeak> edges = measureEdges(grey, votes)) {
         const bool otherTilt = longest.levelLength >= kConflictSpan && std::abs(edges->tilt - longest.levelTilt) > kConflict;
         const EdgePeak rival = otherTilt ? refinedLine(votes, longest.levelTilt, 2) : EdgePeak{};
-        if (rival.coherence - edges->baseline < kRivalLine * (edges->coherence - edges->baseline)) return roundToTenth(-edges->tilt);
+        if (rival.coherence - edges->baseline < kRivalLine * (edges->coherence - edges->baseline)) return -edges->tilt;
     }
     return std::nullopt;
 }
@@ -760,28 +771,68 @@ std::optional<double> readLines(const cv::Mat& grey) {
     if (2 * angles.size() <= decided) return std::nullopt;
     std::sort(angles.begin(), angles.end());
     const std::size_t n = angles.size();
-    const double median = n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
-    // A reading most scales do not share within what a reading may be off
-    // changes with the detector's own scale: no measurement of the frame.
-    const auto agreeing = std::count_if(angles.begin(), angles.end(), [&](double a) { return std::abs(a - median) <= kPrecision; });
-    if (2 * std::size_t(agreeing) <= n) return std::nullopt;
-    return roundToTenth(median);
+    return n % 2 ? angles[n / 2] : 0.5 * (angles[n / 2 - 1] + angles[n / 2]);
 }
 
-// `rgba` is the frame reduced to `size`.
-std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
-    const cv::Mat grey = analysis::greyAtSize(rgba, size);
-    // Step 2 runs beside the lines, on a thread of its own where one is to be had.
+// Steps 2 to 6 on one copy of the frame: the levelling angle, unrounded.
+std::optional<double> readCopy(const cv::Mat& grey) {
+    // The mirror is asked on a thread of its own where one is to be had, while
+    // the lines are read here; both are always measured, and the lines'
+    // reading is dropped when the mirror reads (step 2).
     std::future<std::optional<horizon::MirrorLine>> water;
     try {
-        water = std::async(std::launch::async, horizon::mirrorAxis, std::cref(grey), kMaxTilt);
+        water = std::async(std::launch::async, horizon::mirrorAxis, std::cref(grey), kMaxWaterTilt);
     } catch (const std::system_error&) {
     }
-    const std::optional<double> angle = readLines(grey);
-    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxTilt)) return roundToTenth(-shore->tilt);
-    // Step 7, last: the one gate that could hide a horizon the lines showed.
-    if (angle && horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
-    return angle;
+    const std::optional<double> lines = readLines(grey);
+    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxWaterTilt)) return -shore->tilt;
+    return lines;
+}
+
+// `grey` turned counter-clockwise by `degreesTurned` about its centre and cut
+// to the largest upright rectangle of its aspect ratio inside it, as a
+// photographer's straightening cuts it.
+cv::Mat turnedCopy(const cv::Mat& grey, double degreesTurned) {
+    const double w = grey.cols, h = grey.rows, c = std::cos(radians(degreesTurned)), s = std::abs(std::sin(radians(degreesTurned)));
+    const double fit = std::min(w / (w * c + h * s), h / (w * s + h * c));
+    const cv::Size cut(int(w * fit), int(h * fit));
+    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(float(0.5 * (w - 1)), float(0.5 * (h - 1))), degreesTurned, 1.0);
+    turn.at<double>(0, 2) -= 0.5 * (w - 1) - 0.5 * (cut.width - 1);
+    turn.at<double>(1, 2) -= 0.5 * (h - 1) - 0.5 * (cut.height - 1);
+    cv::Mat out;
+    cv::warpAffine(grey, out, turn, cut, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return out;
+}
+
+// `rgba` is the frame reduced to `size`. A reading stands only where the frame
+// agrees with itself about it, which a reading of something else than its
+// horizon mostly does not (a line that happens to lean, texture lined up by
+// chance, a reading stuck on what does not turn with the frame, one that a
+// scale or a stray edge tips): the frame is read once as it stands and once
+// mirrored left to right and turned by kCheckTurn degrees, which must read
+// the opposite angle less that turn. The angle read is the mean of the two,
+// each freed of what the copy added.
+std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
+    const cv::Mat grey = analysis::greyAtSize(rgba, size);
+    cv::Mat mirrored;
+    cv::flip(grey, mirrored, 1);
+    const cv::Mat check = turnedCopy(mirrored, kCheckTurn);
+    std::future<std::optional<double>> checked;
+    try {
+        checked = std::async(std::launch::async, readCopy, std::cref(check));
+    } catch (const std::system_error&) {
+    }
+    const std::optional<double> angle = readCopy(grey);
+    std::optional<double> opposite = checked.valid() ? checked.get() : readCopy(check);
+    // A copy that reads nothing tells nothing (its cut or its turn may have
+    // lost a line near the frame's edge, a fan's point): turned the other way
+    // it is asked once more. One that reads otherwise refutes the reading.
+    double turn = kCheckTurn;
+    if (angle && !opposite) opposite = readCopy(turnedCopy(mirrored, turn = -kCheckTurn));
+    if (!angle || !opposite || std::abs(*angle + *opposite + turn) > kPrecision) return std::nullopt;
+    // Step 8, last: the one gate that could hide a horizon the frame showed.
+    if (horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
+    return roundToTenth(0.5 * (*angle - *opposite - turn));
 }
 
 bool measurable(cv::Size size) { return size.width >= 16 && size.height >= 16; }

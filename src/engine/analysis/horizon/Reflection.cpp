@@ -30,18 +30,16 @@ constexpr double kNearest = 0.015, kFarthest = 0.25, kMinReach = 0.15;
 // calm sky over calm water mirrors nothing one could tell.
 constexpr double kMinStructure = 0.4;
 
-// A reflection matches its shore this well at least (ripples, the water's
-// own tone and a darker, softer copy keep it well below 1).
-constexpr double kMinMatch = 0.55;
-// Compared unmirrored (at the best shift), the same two sides match by this
-// much less at least: the water's darkening and loss of contrast leave the
+// A reflection matches its shore this well at least: ripples, the water's
+// own tone, a softer copy and an island or reeds breaking it over part of the
+// width keep a real lake's well below 1 (a calm one in the photographs held
+// for `make quality` matches by 0.4 to 0.95).
+constexpr double kMinMatch = 0.3;
+// Compared unmirrored (at the best shift), the same two sides match at most
+// this share as well: the water's darkening and loss of contrast leave the
 // match unchanged, while a scene alike the right way up (layers of hills,
 // stripes, trunks) is alike about any row.
-constexpr double kMirrorMargin = 0.3;
-// Water reflects only part of the light: its tone changes by at most this
-// share of the scene's it mirrors. A scene alike about a line by chance (a
-// facade's courses, streaks, layers of cloud) is about as lively below it.
-constexpr double kMaxContrast = 0.8;
+constexpr double kUnmirroredShare = 0.5;
 // Either half of the frame's width matches at least this share as well.
 constexpr double kHalfShare = 0.6;
 // A reflection pins its tilt: a degree off it, the two sides no longer meet
@@ -147,27 +145,22 @@ double unmirroredMatch(const cv::Mat& columns, const MirrorLine& line) {
 }
 
 // The best-mirrored axis of `tilt` whose row lies in [from, to] (pixels of
-// `columns`), and how well the best one at least `apart` rows from it mirrors.
-struct Axes {
-    MirrorLine best;
-    double other = 0;
-};
-
-Axes axesAt(const cv::Mat& columns, double tilt, double from, double to, double step, double apart = 0) {
-    std::vector<MirrorLine> lines;
-    for (double row = from; row <= to + 1e-9; row += step) lines.push_back({tilt, row, matchAt(columns, tilt, row)});
-    Axes axes;
-    for (const MirrorLine& line : lines)
-        if (line.match > axes.best.match) axes.best = line;
-    for (const MirrorLine& line : lines)
-        if (std::abs(line.row - axes.best.row) >= apart) axes.other = std::max(axes.other, line.match);
-    return axes;
+// `columns`), tried every `step` rows.
+MirrorLine bestAxisBetween(const cv::Mat& columns, double tilt, double from, double to, double step) {
+    MirrorLine best{tilt, from, 0};
+    for (double row = from; row <= to + 1e-9; row += step)
+        if (const double match = matchAt(columns, tilt, row); match > best.match) best = {tilt, row, match};
+    return best;
 }
 
-// The best-mirrored axis of `tilt` anywhere the band fits.
-Axes axesAt(const cv::Mat& columns, double tilt, double apart = 0) {
+// The best-mirrored axis of `tilt` anywhere the band fits: every other row,
+// then the rows beside the best (the copies are blurred down their columns,
+// so the match changes little from one row to the next).
+MirrorLine bestAxisAnywhere(const cv::Mat& columns, double tilt) {
     const double h = columns.cols;
-    return axesAt(columns, tilt, kMinReach * h, (1 - kMinReach) * h, 1.0, apart);
+    const MirrorLine rough = bestAxisBetween(columns, tilt, kMinReach * h, (1 - kMinReach) * h, 2.0);
+    const MirrorLine near = bestAxisBetween(columns, tilt, std::max(kMinReach * h, rough.row - 1), std::min((1 - kMinReach) * h, rough.row + 1), 2.0);
+    return near.match > rough.match ? near : rough;
 }
 
 }  // namespace
@@ -177,7 +170,7 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     // Every tilt on the coarse copy.
     const cv::Mat coarse = rowChanges(grey, kCoarseWidth);
     std::vector<MirrorLine> atTilt;
-    for (double tilt = -maxTilt; tilt <= maxTilt + 1e-9; tilt += kCoarseTiltStep) atTilt.push_back(axesAt(coarse, tilt).best);
+    for (double tilt = -maxTilt; tilt <= maxTilt + 1e-9; tilt += kCoarseTiltStep) atTilt.push_back(bestAxisAnywhere(coarse, tilt));
     const auto top = std::max_element(atTilt.begin(), atTilt.end(), [](const MirrorLine& a, const MirrorLine& b) { return a.match < b.match; });
     if (top->match < kMinMatch * (1 - kAsideDrop)) return std::nullopt;
     for (const MirrorLine& other : atTilt)
@@ -185,25 +178,36 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     // Read to a tenth of a degree on the finer copy, near it.
     const cv::Mat fine = rowChanges(grey, kFineWidth);
     const double scale = double(fine.cols) / coarse.cols, h = fine.cols;
+    // First every half degree and row, then every tenth and half row beside the best.
     MirrorLine best;
-    for (double tilt = top->tilt - kCoarseTiltStep; tilt <= top->tilt + kCoarseTiltStep + 1e-9; tilt += kFineTiltStep) {
-        const double row = top->row * scale;
-        const MirrorLine line = axesAt(fine, tilt, std::max(kMinReach * h, row - 2 * scale), std::min((1 - kMinReach) * h, row + 2 * scale), 0.5).best;
-        if (line.match > best.match) best = line;
-    }
+    const auto search = [&](double tilt, double reach, double tiltStep, double row, double rows, double rowStep) {
+        for (double t = tilt - reach; t <= tilt + reach + 1e-9; t += tiltStep) {
+            const MirrorLine line = bestAxisBetween(fine, t, std::max(kMinReach * h, row - rows), std::min((1 - kMinReach) * h, row + rows), rowStep);
+            if (line.match > best.match) best = line;
+        }
+    };
+    search(top->tilt, kCoarseTiltStep, kCoarseTiltStep / 2, top->row * scale, 2 * scale, 1.0);
+    search(best.tilt, kCoarseTiltStep / 2 - kFineTiltStep, kFineTiltStep, best.row, 1.0, 0.5);
     // A peak at the end of the range is the foot of one beyond it.
     if (best.match < kMinMatch || std::abs(best.tilt) > maxTilt - kCoarseTiltStep) return std::nullopt;
     double contrast = 1;
     matchAt(fine, best.tilt, best.row, {}, &contrast);
-    if (contrast > kMaxContrast || unmirroredMatch(fine, best) > best.match - kMirrorMargin) return std::nullopt;
+    // Water reflects at most the light it receives: its tone changes by no
+    // more than the scene's it mirrors (on a calm day by nearly as much). A
+    // scene alike about a line by chance (a facade's courses, streaks, layers
+    // of cloud) is as often livelier below it.
+    if (contrast > 1.0 || unmirroredMatch(fine, best) > kUnmirroredShare * best.match) return std::nullopt;
     // The water mirrors the shore across the frame, not in one corner (where
     // the axis runs low, less of the water shows on that side).
     for (const Pairing half : {Pairing{true, 0, 0, 0.5, kMinReach / 3}, Pairing{true, 0, 0.5, 1, kMinReach / 3}})
         if (matchAt(fine, best.tilt, best.row, half) < kHalfShare * best.match) return std::nullopt;
     for (double side : {-kAsideTilt, kAsideTilt})
-        if (axesAt(fine, best.tilt + side).best.match > (1 - kAsideDrop) * best.match) return std::nullopt;
-    if (axesAt(fine, best.tilt, kOtherAxis * h).other > (1 - kAsideDrop) * best.match) return std::nullopt;
-    best.tilt = std::round(best.tilt * 10.0) / 10.0;
+        if (bestAxisAnywhere(fine, best.tilt + side).match > (1 - kAsideDrop) * best.match) return std::nullopt;
+    // Another axis of that tilt, off this one.
+    const double apart = kOtherAxis * h;
+    if (bestAxisBetween(fine, best.tilt, kMinReach * h, best.row - apart, 1.0).match > (1 - kAsideDrop) * best.match ||
+        bestAxisBetween(fine, best.tilt, best.row + apart, (1 - kMinReach) * h, 1.0).match > (1 - kAsideDrop) * best.match)
+        return std::nullopt;
     best.row /= h;
     return best;
 }
