@@ -1,6 +1,6 @@
 #pragma once
 // Generated scenes for the subject tests and benchmark: a mottled ground of greens with bright
-// out-of-focus blobs, a drawn face that OpenCV's face cascades take for one, and a figure (head,
+// out-of-focus blobs, a drawn face, and a figure (head,
 // neck, shoulders and torso) below it. Images are 8-bit RGBA, top row first.
 #include <algorithm>
 #include <cstdint>

@@ -574,6 +574,20 @@ TEST(SegmentationEngineTest, TheChainTakesWhatStandsOutAsTheBoxesAndThePeopleSho
         r.sight.found = {seen(mother, 21, 0.8f), seen(cub, 19, 0.42f)};
         rows.push_back(std::move(r));
     }
+    {  // The same where the detector boxed only the young, and their reflection, which the salient
+       // map half sees, joins them into one region running out of the frame: the mother comes
+       // too, the reflection does not.
+        const cv::Mat mother = beast(size, 120, 330, 520), cub = beast(size, 780, 470, 220);
+        cv::Mat reflection = cv::Mat::zeros(size, CV_8U);
+        reflection(cv::Rect(120, 590, 880, 210)).setTo(255);
+        Row r{"a mother beside the young the detector boxed", mottledGround(size, 10), mother | cub, {}, {}, F::animal};
+        paint(r.frame, reflection, {70, 80, 110});
+        paint(r.frame, r.truth, brown);
+        r.salient = cv::max(r.truth, reflection / 255 * 150);
+        r.sight.found = {seen(cub, 21, 0.6f)};
+        r.ground = reflection & ~r.truth;
+        rows.push_back(std::move(r));
+    }
     {  // A rider on a bicycle: the person seen surely, the bicycle under them less so.
         const cv::Mat rider = standing(size, 600, 150, 420);
         cv::Mat bicycle = cv::Mat::zeros(size, CV_8U);

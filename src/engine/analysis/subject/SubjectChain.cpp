@@ -69,9 +69,29 @@ bool seenAsAThing(const Evidence& e, const cv::Mat& part) {
     return most >= kFaintest;
 }
 
+bool reachesTheEdge(const cv::Mat& part) {
+    return cv::countNonZero(part.row(0)) || cv::countNonZero(part.row(part.rows - 1)) || cv::countNonZero(part.col(0)) ||
+           cv::countNonZero(part.col(part.cols - 1));
+}
+
+// The parts of `region` the salient map is sure of that stand wholly inside the frame. Beside
+// animals or vehicles, a region reaching far beyond their boxes is more of them that the
+// detector missed (a swan beside the cygnets it boxed, a herd) joined by their ground (a
+// reflection, a lawn, a branch): the ground runs out of the frame, the animals do not.
+cv::Mat standingApart(const cv::Mat& region, const cv::Mat& foreground) {
+    cv::Mat labels, kept = cv::Mat::zeros(region.size(), CV_8U);
+    const int n = cv::connectedComponents(region & (foreground >= kSure), labels, 8, CV_32S);
+    for (int k = 1; k < n; ++k) {
+        const cv::Mat part = labels == k;
+        if (!reachesTheEdge(part) && cv::countNonZero(part) >= kSpeck * double(part.total())) kept |= part;
+    }
+    return kept;
+}
+
 // The subject of the chosen boxes: the person segmentation within the boxes' reach, and the
-// foreground regions touching either that lie mostly within it.
-cv::Mat ofTheBoxes(const Evidence& e, const std::vector<Detection>& boxes, const cv::Mat& regions, int count) {
+// foreground regions touching either that lie mostly within it (or, beside animals and
+// vehicles, their parts standing apart).
+cv::Mat ofTheBoxes(const Evidence& e, const std::vector<Detection>& boxes, const cv::Mat& regions, int count, bool things) {
     const cv::Size grid = e.foreground.size();
     cv::Mat inBoxes = cv::Mat::zeros(grid, CV_8U), reach = inBoxes.clone();
     for (const Detection& d : boxes) {
@@ -83,7 +103,9 @@ cv::Mat ofTheBoxes(const Evidence& e, const std::vector<Detection>& boxes, const
     for (int k = 1; k < count; ++k) {
         const cv::Mat part = regions == k;
         const int area = cv::countNonZero(part);
-        if (area && cv::countNonZero(part & anchor) && cv::countNonZero(part & reach) >= kMostly * area) subject |= part;
+        if (!area || !cv::countNonZero(part & anchor)) continue;
+        if (cv::countNonZero(part & reach) >= kMostly * area) subject |= part;
+        else if (things) subject |= standingApart(part, e.foreground);
     }
     // An instance the salient map sees only faintly (far off, half hidden by another) is what
     // it sees in its box at half its own peak there; where it sees nothing, nothing is cut.
@@ -134,7 +156,7 @@ std::optional<Cut> chainedSubject(const Evidence& e, const std::optional<Choice>
     cv::Mat subject;
     Kind kind = Kind::other;
     if (choice) {
-        subject = ofTheBoxes(e, withRiders(*choice, e.sight.found), regions, count);
+        subject = ofTheBoxes(e, withRiders(*choice, e.sight.found), regions, count, isThing(choice->kind));
         if (!choice->kindOpen) kind = choice->kind;
     }
     if (!cv::countNonZero(subject)) {
