@@ -6,8 +6,9 @@
 //     (stretching it would change every angle).
 //  2. Still water: the axis about which the frame mirrors itself
 //     (Reflection.h), measured on a thread of its own beside steps 3 to 6,
-//     which always run. When the mirror reads, it is the reading and the
-//     lines' is dropped: the water's surface is level by nature, while the
+//     which always run. When the mirror reads, and its halves read its tilt
+//     too, it is the reading and the lines' is dropped; when its halves read
+//     another tilt, nothing is. The water's surface is level by nature, while the
 //     lines of a frame with water in it are as often what the water mirrors
 //     (a hill's flank, a ridge, both drawn twice) or what lies along it (a
 //     bank, a jetty) as a level horizon.
@@ -785,7 +786,16 @@ std::optional<double> readCopy(const cv::Mat& grey) {
     } catch (const std::system_error&) {
     }
     const std::optional<double> lines = readLines(grey);
-    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxWaterTilt)) return -shore->tilt;
+    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxWaterTilt)) {
+        // Water mirrors about one line across the width, which its halves
+        // read alike on the whole (a lens bends it one way in one half, the
+        // other way in the other). A likeness by chance (a blurred shore,
+        // streaks) holds about a line in each half, which the whole joins at
+        // another tilt: then nothing reads, the lines being as often what the
+        // water mirrors.
+        if (std::abs(0.5 * (shore->halves[0] + shore->halves[1]) - shore->tilt) > kPrecision) return std::nullopt;
+        return -shore->tilt;
+    }
     return lines;
 }
 
