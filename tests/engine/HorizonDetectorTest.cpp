@@ -717,9 +717,9 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
         // hundredths of the height, so at some of the detector's scales no clear line runs
         // through it: the shore or nothing.
         {-2.5, 7, 6, 0.3, -2.0, shoreOrNothing}, {-2.5, 7, 6, 0.3, 2.5, shoreOrNothing},
-        // The deck ends just below the shore and parts the regions as clearly, at another
-        // tilt: which of the two is the horizon cannot be told.
-        {1.6, 14, 3, 0.05, -2.0, nothing}, {1.6, 14, 3, 0.05, 2.5, nothing},
+        // The deck ends below the shore, its end running through the point at another tilt
+        // but stepping less clearly: an edge on the ground, so the shore or nothing.
+        {1.6, 14, 3, 0.05, -2.0, shoreOrNothing}, {1.6, 14, 3, 0.05, 2.5, shoreOrNothing},
         // Four widths off the point pins no tilt: nothing.
         {4.0, 7, 3, 0.3, -2.0, nothing}, {4.0, 7, 3, 0.3, 2.5, nothing},
     };

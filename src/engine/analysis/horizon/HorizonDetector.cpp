@@ -530,25 +530,31 @@ bool partsRegions(const BlurredSteps& copies, double tilt, double row) {
 
 // The horizon through a fan's point `p`: of the lines through it that part
 // two large regions across the whole width (the horizon and, below it, the
-// edges of whatever lies on the ground: a pier's side, a deck's end), the
-// highest that steps about as clearly as the clearest one.
+// edges of whatever lies on the ground: a pier's side, a deck's end, which
+// run through the point too), the highest that steps about as clearly as the
+// clearest one.
 std::optional<double> horizonThrough(const BlurredSteps& copies, Point p) {
     const std::vector<Boundary> atTilt = clearestThrough(copies.coarse, p);
     const double strongest = std::max_element(atTilt.begin(), atTilt.end(), [](const Boundary& a, const Boundary& b) { return a.step < b.step; })->step;
-    std::optional<Boundary> best;
+    std::vector<Boundary> clear;  // with the coarse copy's step
     for (std::size_t k = 0; k < atTilt.size(); ++k) {
         const double step = atTilt[k].step;
         const bool peak = (k == 0 || step >= atTilt[k - 1].step) && (k + 1 == atTilt.size() || step >= atTilt[k + 1].step);
         if (!peak || step < kMinCalmStep || step < kClearShare * strongest) continue;
-        const Boundary line = refinedBoundary(copies, atTilt[k]);
+        Boundary line = refinedBoundary(copies, atTilt[k]);
         // Refined on the strips' own steps, the line must keep its tilt: one
         // that turns away ran through the point only by chance (a ridge).
         if (std::abs(line.tilt - atTilt[k].tilt) > kConflict) continue;
-        // Clear lines at visibly different tilts: which is the horizon cannot be told.
-        if (best && std::abs(line.tilt - best->tilt) > kConflict) return std::nullopt;
-        if (!best || line.row < best->row) best = line;
+        line.step = step;
+        clear.push_back(line);
     }
-    if (!best) return std::nullopt;
+    if (clear.empty()) return std::nullopt;
+    const auto best = std::min_element(clear.begin(), clear.end(), [](const Boundary& a, const Boundary& b) { return a.row < b.row; });
+    // A line below the highest at a visibly different tilt is an edge on the
+    // ground while it steps less clearly; one that steps more clearly may be
+    // the horizon under a cloud's edge: which is cannot be told.
+    for (const Boundary& line : clear)
+        if (std::abs(line.tilt - best->tilt) > kConflict && line.step > best->step) return std::nullopt;
     // The line and the point are two measures of one horizon. A straight
     // line through the point confirms it, however far its refined course
     // passes from it (the tops of a far shore's trees run above the water).
