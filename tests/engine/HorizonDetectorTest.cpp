@@ -726,7 +726,7 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
     for (const Pier& p : piers) {
         const auto angle = HorizonDetector::measureHorizonAngle(pierUnderSoftShore(1200, 800, p.tilt, p.vanish, p.boards, p.up, p.end).view());
         if (p.outcome == nothing) {
-            EXPECT_FALSE(angle.has_value()) << p.vanish << " " << p.tilt;
+            EXPECT_FALSE(angle.has_value()) << p.vanish << " " << p.tilt << " " << angle.value_or(99);
             continue;
         }
         if (angle) {

@@ -782,7 +782,9 @@ std::optional<double> readLines(const cv::Mat& grey) {
 }
 
 // Steps 2 to 6 on one copy of the frame: the levelling angle, unrounded.
-std::optional<double> readCopy(const cv::Mat& grey) {
+// `halvesDiffer`, when given, tells whether the mirror read and its halves
+// refuted it.
+std::optional<double> readCopy(const cv::Mat& grey, bool* halvesDiffer = nullptr) {
     // The mirror is asked on a thread of its own where one is to be had, while
     // the lines are read here; both are always measured, and the lines'
     // reading is dropped when the mirror reads (step 2).
@@ -799,7 +801,10 @@ std::optional<double> readCopy(const cv::Mat& grey) {
         // streaks) holds about a line in each half, which the whole joins at
         // another tilt: then nothing reads, the lines being as often what the
         // water mirrors.
-        if (std::abs(0.5 * (shore->halves[0] + shore->halves[1]) - shore->tilt) > kPrecision) return std::nullopt;
+        if (std::abs(0.5 * (shore->halves[0] + shore->halves[1]) - shore->tilt) > kPrecision) {
+            if (halvesDiffer) *halvesDiffer = true;
+            return std::nullopt;
+        }
         return -shore->tilt;
     }
     return lines;
@@ -835,20 +840,26 @@ std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
     const cv::Mat check = turnedCopy(mirrored, kCheckTurn);
     std::future<std::optional<double>> checked;
     try {
-        checked = std::async(std::launch::async, readCopy, std::cref(check));
+        checked = std::async(std::launch::async, [&check] { return readCopy(check); });
     } catch (const std::system_error&) {
     }
-    const std::optional<double> angle = readCopy(grey);
+    bool halvesDiffer = false;
+    std::optional<double> angle = readCopy(grey, &halvesDiffer);
     std::optional<double> opposite = checked.valid() ? checked.get() : readCopy(check);
     // A copy that reads nothing tells nothing (its cut or its turn may have
     // lost a line near the frame's edge, a fan's point): turned the other way
     // it is asked once more. One that reads otherwise refutes the reading.
-    double turn = kCheckTurn;
+    // The mirror's halves read their tilts on half the width, twice as
+    // loosely: where they refuted the frame's own reading, the frame is asked
+    // once more turned as the check copy is (not its mirror image, which
+    // would only repeat it).
+    double turn = kCheckTurn, own = 0;
     if (angle && !opposite) opposite = readCopy(turnedCopy(mirrored, turn = -kCheckTurn));
-    if (!angle || !opposite || std::abs(*angle + *opposite + turn) > kPrecision) return std::nullopt;
+    if (!angle && opposite && halvesDiffer) angle = readCopy(turnedCopy(grey, own = kCheckTurn));
+    if (!angle || !opposite || std::abs(*angle + own + *opposite + turn) > kPrecision) return std::nullopt;
     // Step 8, last: the one gate that could hide a horizon the frame showed.
     if (horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
-    return roundToTenth(0.5 * (*angle - *opposite - turn));
+    return roundToTenth(0.5 * (*angle + own - *opposite - turn));
 }
 
 bool measurable(cv::Size size) { return size.width >= 16 && size.height >= 16; }
