@@ -41,7 +41,7 @@ photos=(
   "$samples/data/basketball2.png@+0.5"           # the same room a moment later
   "$samples/data/messi5.jpg@+0.7"                # football pitch before the stands
   "$samples/data/left.jpg@-3.0"                  # books standing on a table
-  "$walls/friends_by_Aitzol_Berasategi.jpg@-0.5" # wooden house, planks and posts
+  "$walls/friends_by_Aitzol_Berasategi.jpg@+0.1" # wooden house, planks and posts
   "$walls/Wine_by_Jakkub_Mede.jpg@-1.8"          # room: speakers, wall, table
   "$cache/root/usr/share/tuxpaint/templates/sheep.jpg@+0.8"                # tree line over a meadow of sheep
   "$cache/root/usr/share/lxqt/wallpapers/this-is-not-windows.jpg@0"        # hedge row over a ploughed field
@@ -54,10 +54,12 @@ photos=(
 #   edge 257.0@137 to 268.8@317 (-3.75), its right edge 395.2@114 to 398.5@194 (-2.4), its spine
 #   fold 292.9@230 to 297.3@310 (-3.1), the other book's cover edge 257.4@142 to 271.9@362 (-3.8).
 #   They spread over 1.4 degrees around -3.3: -3.0 kept.
-# - friends (2056x3088): left wall's drain pipe 176.7@12 to 196.1@1677 (-0.67) and 336.9@12 to
-#   357.1@1677 (-0.70), corner trim 158.2@12 to 177.4@1677 (-0.66), door frame 571.3@12 to
-#   584.6@1677 (-0.46): -0.5 kept. The post beside the window leans the other way (1128.8@12 to
-#   1121.8@1317, +0.31), the rope across the frame is no level line, siding and planks recede.
+# - friends (2056x3088): the camera looks down, so the verticals lean more the farther they stand
+#   from the centre column (1028): left wall's drain pipe 157.4@40 to 176.2@1640 (-0.64, column
+#   167), door frame 570.3@40 to 584.0@1640 (-0.49, column 577), the post beside the window
+#   1108.0@40 to 1099.8@1280 and 1126.3@40 to 1121.2@1280 (+0.27 and +0.24, columns 1104 and 1124).
+#   Their lean fitted against their column reads +0.13 at the centre column (+0.13 without the
+#   pipe): +0.1. The rope across the frame is no level line, siding and planks recede.
 # - Dune (1680x1050): the soft sea horizon's half-tone row per 8-pixel strip, 347@4 to 327@1668
 #   (-0.4 to -0.7 with the tone bands chosen), its halves -0.3 and -0.7 to -1.3: one line that is not
 #   straight in the picture and no second one: -1.0 kept.
@@ -105,6 +107,10 @@ shore=(
 #   -0.2. The tower's pier flares at its foot and gives no plumb line.
 # - sunset (1024x768): the bright line along the far seawall, 561.6@338 to 561.7@482, then
 #   rising to 565.1@770 (+0.5 over its right half): +0.2.
+# - BytheWater (2560x1600): deck boards receding to the right under a lake whose far shore is out
+#   of focus; the half-tone row where the dark shore meets the lighter water, per 160-pixel strip,
+#   434.4@80, 426.5@400, 415.1@720, 418.5@1040, 415.2@1360, 401.1@1680, 395.5@2000 (sun glints on
+#   the water beyond): -0.9, known within about half a degree.
 # Left out: Bridge_by_Sander_Klootwijk (its far skyline gives +0.85 and the far waterline +0.9,
 # yet the low shore of the estuary -0.1: the truth is not known within 1.5 degrees), the
 # gimp-help power-lines (its poles lean, no horizon shows), forests and meadows without a horizon
@@ -112,6 +118,7 @@ shore=(
 receding=(
   "$cache/root/usr/share/palapeli/collection/cincinnati-bridge.jpg@-0.2"  # bridge deck and cables over a river at night
   "$cache/root/usr/share/scribus/templates/br2/sunset.jpg@+0.2"           # cloud streaks over a city's waterline
+  "$plasma/BytheWater/contents/images/2560x1600.jpg@-0.9"                  # deck boards before a lake, its far shore blurred
 )
 
 # Real photographs of water, none composed: still lakes mirroring their shores, a calm sea, a rough
@@ -131,8 +138,7 @@ receding=(
 #   615.4@80, 617.6@400, 616.5@720, 618.8@1200, 622.0@1520 (a jetty beyond): +0.3.
 # - summer_1am (2560x1600): a calm lake at dusk, reeds before it; the thin bright waterline
 #   1068@80, 1073@560, 1072@1040, 1070@1520, 1071@2000, 1069@2480 (bent by the lens): 0.
-# Left out: BytheWater, whose far shore is out of focus behind a deck (its soft edge rises by a
-# degree, its waterline cannot be told within one).
+# BytheWater, whose far shore is out of focus behind a deck, is tallied with the receding lines.
 water=(
   "$tux/kcas9.jpg@+0.7"                          # rock face and its reflection in a still lake
   "$tux/kcas5.jpg@-0.3"                          # misty lake between two headlands

@@ -717,16 +717,16 @@ TEST(HorizonDetectorTest, AFanOfBoardsUnderASoftShoreReadsTheShoreOrNothing) {
         // hundredths of the height, so at some of the detector's scales no clear line runs
         // through it: the shore or nothing.
         {-2.5, 7, 6, 0.3, -2.0, shoreOrNothing}, {-2.5, 7, 6, 0.3, 2.5, shoreOrNothing},
-        // The deck ends just below the shore and parts the regions as clearly, at another
-        // tilt: which of the two is the horizon cannot be told.
-        {1.6, 14, 3, 0.05, -2.0, nothing}, {1.6, 14, 3, 0.05, 2.5, nothing},
+        // The deck ends below the shore, its end running through the point at another tilt
+        // but stepping less clearly: an edge on the ground, so the shore or nothing.
+        {1.6, 14, 3, 0.05, -2.0, shoreOrNothing}, {1.6, 14, 3, 0.05, 2.5, shoreOrNothing},
         // Four widths off the point pins no tilt: nothing.
         {4.0, 7, 3, 0.3, -2.0, nothing}, {4.0, 7, 3, 0.3, 2.5, nothing},
     };
     for (const Pier& p : piers) {
         const auto angle = HorizonDetector::measureHorizonAngle(pierUnderSoftShore(1200, 800, p.tilt, p.vanish, p.boards, p.up, p.end).view());
         if (p.outcome == nothing) {
-            EXPECT_FALSE(angle.has_value()) << p.vanish << " " << p.tilt;
+            EXPECT_FALSE(angle.has_value()) << p.vanish << " " << p.tilt << " " << angle.value_or(99);
             continue;
         }
         if (angle) {
@@ -826,8 +826,8 @@ TestBitmap treeLineOverMeadow(int width, int height, double tiltDegrees, double 
 // above or below where a mirror would, by noise that grows towards the camera. Without
 // `water` a meadow lies there instead. With a `bank`, a grassy bank near the camera recedes
 // along the foot of the frame, its sharp edge falling by 3 degrees across it.
-TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool water = true, bool bank = false) {
-    const double line = -0.1 * height;
+TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool water = true, bool bank = false, double step = 0.0) {
+    const double base = -0.1 * height;
     const auto above = [&](double u, double v) {  // v up from the shore
         const double ridge = height * (0.2 + 0.06 * std::sin(u * 0.009 + 0.5) + 0.025 * std::sin(u * 0.031));
         const double leaves = 1 + 0.3 * std::sin(u * 0.21 + 2 * std::sin(v * 0.17)) * std::sin(v * 0.23 + u * 0.03);
@@ -839,6 +839,7 @@ TestBitmap hillOverRippledLake(int width, int height, double tiltDegrees, bool w
         return s - std::floor(s) - 0.5;
     };
     return turnedScene(width, height, tiltDegrees, 59, [&](double u, double v) {
+        const double line = base - (u > 0 ? step * height : 0.0);
         const double depth = line - v;
         if (depth <= 0) return above(u, -depth);
         if (!water) return grass(u, v);
@@ -895,6 +896,18 @@ TEST(HorizonDetectorTest, AReadingTheFrameMirroredAndTurnedDoesNotRepeatIsNoRead
     // 4.6 degrees. Mirrored and turned by a degree, the frame reads another line: nothing.
     const TestBitmap road = roadUnderSky(600, 400, 0.0, false, true);
     for (int x0 : {250, 400}) EXPECT_FALSE(HorizonDetector::measureHorizonAngle(enlargedCrop(road, x0, 250, 150, 100, 6).view())) << x0;
+}
+
+TEST(HorizonDetectorTest, ALikenessAboutTwoLinesIsNoShore) {
+    // Each half of the frame mirrors about a level line of its own, the right one lower: the
+    // whole mirrors best about the line joining them, which leans. Read alone, its halves lean
+    // otherwise: level or nothing.
+    for (double tilt : {-2.0, 3.0}) {
+        const auto angle = HorizonDetector::measureHorizonAngle(hillOverRippledLake(1200, 800, tilt, true, false, 0.02).view());
+        if (angle) {
+            EXPECT_NEAR(*angle, -tilt, 0.5) << tilt;
+        }
+    }
 }
 
 TEST(HorizonDetectorTest, AFrameMirroredLeftToRightReadsTheOppositeAngle) {

@@ -6,8 +6,9 @@
 //     (stretching it would change every angle).
 //  2. Still water: the axis about which the frame mirrors itself
 //     (Reflection.h), measured on a thread of its own beside steps 3 to 6,
-//     which always run. When the mirror reads, it is the reading and the
-//     lines' is dropped: the water's surface is level by nature, while the
+//     which always run. When the mirror reads, and its halves read its tilt
+//     too, it is the reading and the lines' is dropped; when its halves read
+//     another tilt, nothing is. The water's surface is level by nature, while the
 //     lines of a frame with water in it are as often what the water mirrors
 //     (a hill's flank, a ridge, both drawn twice) or what lies along it (a
 //     bank, a jetty) as a level horizon.
@@ -529,25 +530,31 @@ bool partsRegions(const BlurredSteps& copies, double tilt, double row) {
 
 // The horizon through a fan's point `p`: of the lines through it that part
 // two large regions across the whole width (the horizon and, below it, the
-// edges of whatever lies on the ground: a pier's side, a deck's end), the
-// highest that steps about as clearly as the clearest one.
+// edges of whatever lies on the ground: a pier's side, a deck's end, which
+// run through the point too), the highest that steps about as clearly as the
+// clearest one.
 std::optional<double> horizonThrough(const BlurredSteps& copies, Point p) {
     const std::vector<Boundary> atTilt = clearestThrough(copies.coarse, p);
     const double strongest = std::max_element(atTilt.begin(), atTilt.end(), [](const Boundary& a, const Boundary& b) { return a.step < b.step; })->step;
-    std::optional<Boundary> best;
+    std::vector<Boundary> clear;  // with the coarse copy's step
     for (std::size_t k = 0; k < atTilt.size(); ++k) {
         const double step = atTilt[k].step;
         const bool peak = (k == 0 || step >= atTilt[k - 1].step) && (k + 1 == atTilt.size() || step >= atTilt[k + 1].step);
         if (!peak || step < kMinCalmStep || step < kClearShare * strongest) continue;
-        const Boundary line = refinedBoundary(copies, atTilt[k]);
+        Boundary line = refinedBoundary(copies, atTilt[k]);
         // Refined on the strips' own steps, the line must keep its tilt: one
         // that turns away ran through the point only by chance (a ridge).
         if (std::abs(line.tilt - atTilt[k].tilt) > kConflict) continue;
-        // Clear lines at visibly different tilts: which is the horizon cannot be told.
-        if (best && std::abs(line.tilt - best->tilt) > kConflict) return std::nullopt;
-        if (!best || line.row < best->row) best = line;
+        line.step = step;
+        clear.push_back(line);
     }
-    if (!best) return std::nullopt;
+    if (clear.empty()) return std::nullopt;
+    const auto best = std::min_element(clear.begin(), clear.end(), [](const Boundary& a, const Boundary& b) { return a.row < b.row; });
+    // A line below the highest at a visibly different tilt is an edge on the
+    // ground while it steps less clearly; one that steps more clearly may be
+    // the horizon under a cloud's edge: which is cannot be told.
+    for (const Boundary& line : clear)
+        if (std::abs(line.tilt - best->tilt) > kConflict && line.step > best->step) return std::nullopt;
     // The line and the point are two measures of one horizon. A straight
     // line through the point confirms it, however far its refined course
     // passes from it (the tops of a far shore's trees run above the water).
@@ -775,7 +782,9 @@ std::optional<double> readLines(const cv::Mat& grey) {
 }
 
 // Steps 2 to 6 on one copy of the frame: the levelling angle, unrounded.
-std::optional<double> readCopy(const cv::Mat& grey) {
+// `halvesDiffer`, when given, tells whether the mirror read and its halves
+// refuted it.
+std::optional<double> readCopy(const cv::Mat& grey, bool* halvesDiffer = nullptr) {
     // The mirror is asked on a thread of its own where one is to be had, while
     // the lines are read here; both are always measured, and the lines'
     // reading is dropped when the mirror reads (step 2).
@@ -785,7 +794,19 @@ std::optional<double> readCopy(const cv::Mat& grey) {
     } catch (const std::system_error&) {
     }
     const std::optional<double> lines = readLines(grey);
-    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxWaterTilt)) return -shore->tilt;
+    if (const auto shore = water.valid() ? water.get() : horizon::mirrorAxis(grey, kMaxWaterTilt)) {
+        // Water mirrors about one line across the width, which its halves
+        // read alike on the whole (a lens bends it one way in one half, the
+        // other way in the other). A likeness by chance (a blurred shore,
+        // streaks) holds about a line in each half, which the whole joins at
+        // another tilt: then nothing reads, the lines being as often what the
+        // water mirrors.
+        if (std::abs(0.5 * (shore->halves[0] + shore->halves[1]) - shore->tilt) > kPrecision) {
+            if (halvesDiffer) *halvesDiffer = true;
+            return std::nullopt;
+        }
+        return -shore->tilt;
+    }
     return lines;
 }
 
@@ -819,20 +840,26 @@ std::optional<double> measureFrame(const cv::Mat& rgba, cv::Size size) {
     const cv::Mat check = turnedCopy(mirrored, kCheckTurn);
     std::future<std::optional<double>> checked;
     try {
-        checked = std::async(std::launch::async, readCopy, std::cref(check));
+        checked = std::async(std::launch::async, [&check] { return readCopy(check); });
     } catch (const std::system_error&) {
     }
-    const std::optional<double> angle = readCopy(grey);
+    bool halvesDiffer = false;
+    std::optional<double> angle = readCopy(grey, &halvesDiffer);
     std::optional<double> opposite = checked.valid() ? checked.get() : readCopy(check);
     // A copy that reads nothing tells nothing (its cut or its turn may have
     // lost a line near the frame's edge, a fan's point): turned the other way
     // it is asked once more. One that reads otherwise refutes the reading.
-    double turn = kCheckTurn;
+    // The mirror's halves read their tilts on half the width, twice as
+    // loosely: where they refuted the frame's own reading, the frame is asked
+    // once more turned as the check copy is (not its mirror image, which
+    // would only repeat it).
+    double turn = kCheckTurn, own = 0;
     if (angle && !opposite) opposite = readCopy(turnedCopy(mirrored, turn = -kCheckTurn));
-    if (!angle || !opposite || std::abs(*angle + *opposite + turn) > kPrecision) return std::nullopt;
+    if (!angle && opposite && halvesDiffer) angle = readCopy(turnedCopy(grey, own = kCheckTurn));
+    if (!angle || !opposite || std::abs(*angle + own + *opposite + turn) > kPrecision) return std::nullopt;
     // Step 8, last: the one gate that could hide a horizon the frame showed.
     if (horizon::showsGroundAlone(analysis::rgbAtSize(rgba, size))) return std::nullopt;
-    return roundToTenth(0.5 * (*angle - *opposite - turn));
+    return roundToTenth(0.5 * (*angle + own - *opposite - turn));
 }
 
 bool measurable(cv::Size size) { return size.width >= 16 && size.height >= 16; }

@@ -208,6 +208,16 @@ std::optional<MirrorLine> mirrorAxis(const cv::Mat& grey, double maxTilt) {
     if (bestAxisBetween(fine, best.tilt, kMinReach * h, best.row - apart, 1.0).match > (1 - kAsideDrop) * best.match ||
         bestAxisBetween(fine, best.tilt, best.row + apart, (1 - kMinReach) * h, 1.0).match > (1 - kAsideDrop) * best.match)
         return std::nullopt;
+    // Each half of the width read on its own, round the whole's axis.
+    for (int side = 0; side < 2; ++side) {
+        const Pairing half{true, 0, 0.5 * side, 0.5 * (side + 1), kMinReach / 3};
+        MirrorLine own = best;
+        own.match = 0;
+        for (double t = best.tilt - kAsideTilt; t <= best.tilt + kAsideTilt + 1e-9; t += kFineTiltStep)
+            for (double row = best.row - 2; row <= best.row + 2; row += 0.5)
+                if (const double match = matchAt(fine, t, row, half); match > own.match) own = {t, row, match};
+        best.halves[std::size_t(side)] = own.tilt;
+    }
     best.row /= h;
     return best;
 }

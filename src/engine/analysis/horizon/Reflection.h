@@ -5,6 +5,7 @@
 // so it levels the frame wherever the shore's own edge is weak, broken or
 // contested by the lines of what is mirrored. Private to the horizon detector.
 
+#include <array>
 #include <optional>
 
 #include <opencv2/core.hpp>
@@ -13,9 +14,13 @@ namespace vantrel::horizon {
 
 // The line about which a frame mirrors itself: its tilt (counter-clockwise,
 // degrees), the row where it crosses the centre column (a share of the
-// height) and how well the two sides match (a correlation, at most 1).
+// height) and how well the two sides match (a correlation, at most 1);
+// `halves`, the tilts the left and the right half of the width mirror about
+// on their own, near that axis (a reflection's agree, a chance likeness's
+// seldom).
 struct MirrorLine {
     double tilt = 0, row = 0, match = 0;
+    std::array<double, 2> halves{};
 };
 
 // The axis about which `grey` (the frame reduced, CV_32F, any size) mirrors
